@@ -1,0 +1,147 @@
+#include "platform/event_loop.h"
+
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace vonel {
+
+EventLoop::EventLoop(Clock& clock)
+    : clock_(clock), loop_thread_(std::this_thread::get_id()), timers_(clock, [this] { Wake(); }) {
+  epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
+  wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (epoll_fd_ < 0 || wake_fd_ < 0) std::abort();
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.u64 = 0;  // tag 0 is the wake descriptor
+  epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, wake_fd_, &ev);
+  clock_token_ = clock_.Subscribe([this] { Wake(); });
+}
+
+EventLoop::~EventLoop() {
+  clock_.Unsubscribe(clock_token_);
+  close(wake_fd_);
+  close(epoll_fd_);
+}
+
+void EventLoop::Wake() {
+  uint64_t one = 1;
+  ssize_t n = write(wake_fd_, &one, sizeof one);
+  (void)n;  // a full counter already means "wake up"
+}
+
+bool EventLoop::Watch(int fd, uint32_t events, IoHandler handler) {
+  auto watcher = std::make_shared<Watcher>(Watcher{fd, next_tag_++, std::move(handler)});
+  epoll_event ev{};
+  ev.events = events;
+  ev.data.u64 = watcher->tag << 32 | static_cast<uint32_t>(fd);
+  if (epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &ev) != 0) return false;
+  watchers_[fd] = std::move(watcher);
+  return true;
+}
+
+bool EventLoop::Modify(int fd, uint32_t events) {
+  auto it = watchers_.find(fd);
+  if (it == watchers_.end()) return false;
+  epoll_event ev{};
+  ev.events = events;
+  ev.data.u64 = it->second->tag << 32 | static_cast<uint32_t>(fd);
+  return epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, fd, &ev) == 0;
+}
+
+void EventLoop::Unwatch(int fd) {
+  if (watchers_.erase(fd) > 0) epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, fd, nullptr);
+}
+
+void EventLoop::Post(Task task) {
+  {
+    std::lock_guard<std::mutex> lock(tasks_mu_);
+    tasks_.push_back(std::move(task));
+  }
+  Wake();
+}
+
+bool EventLoop::Call(Task task) {
+  if (InLoopThread()) {
+    task();
+    return true;
+  }
+  if (stopped_.load()) return false;
+  // The waiter and the loop share the completion flag; whoever comes last frees it.
+  auto done = std::make_shared<bool>(false);
+  {
+    std::lock_guard<std::mutex> lock(tasks_mu_);
+    tasks_.push_back([this, done, task = std::move(task)] {
+      task();
+      std::lock_guard<std::mutex> lock(tasks_mu_);
+      *done = true;
+      calls_cv_.notify_all();
+    });
+  }
+  Wake();
+  std::unique_lock<std::mutex> lock(tasks_mu_);
+  calls_cv_.wait(lock, [&] { return *done || stopped_.load(); });
+  return *done;
+}
+
+void EventLoop::Quit(int exit_code) {
+  exit_code_.store(exit_code);
+  quit_.store(true);
+  Wake();
+}
+
+void EventLoop::RunTasks() {
+  std::deque<Task> batch;
+  {
+    std::lock_guard<std::mutex> lock(tasks_mu_);
+    batch.swap(tasks_);
+  }
+  for (auto& task : batch) task();
+}
+
+int EventLoop::Run() {
+  loop_thread_.store(std::this_thread::get_id());
+  epoll_event events[64];
+  while (!quit_.load()) {
+    timers_.RunDue();
+    RunTasks();
+    if (quit_.load()) break;
+
+    int timeout = -1;
+    int64_t next = timers_.NextDeadline();
+    if (clock_.IsReal() && next != TimerSet::kNoDeadline) {
+      int64_t wait = next - clock_.NowMs();
+      timeout = wait <= 0 ? 0 : static_cast<int>(std::min<int64_t>(wait, 60000));
+    }
+    int n = epoll_wait(epoll_fd_, events, 64, timeout);
+    if (n < 0 && errno != EINTR) break;
+    for (int i = 0; i < n; ++i) {
+      uint64_t data = events[i].data.u64;
+      if (data == 0) {
+        uint64_t count;
+        ssize_t r = read(wake_fd_, &count, sizeof count);
+        (void)r;
+        continue;
+      }
+      int fd = static_cast<int>(data & 0xffffffffu);
+      auto it = watchers_.find(fd);
+      // The watcher may have been removed or replaced by an earlier handler of the batch.
+      if (it == watchers_.end() || it->second->tag != data >> 32) continue;
+      std::shared_ptr<Watcher> keep = it->second;
+      keep->handler(events[i].events);
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(tasks_mu_);
+    stopped_.store(true);
+    tasks_.clear();
+  }
+  calls_cv_.notify_all();
+  return exit_code_.load();
+}
+
+}  // namespace vonel

@@ -1,0 +1,84 @@
+#include "platform/event_sink.h"
+
+#include <syslog.h>
+
+#include <atomic>
+#include <memory>
+
+namespace vonel {
+
+namespace {
+int Priority(int level) {
+  switch (level) {
+    case 1:
+      return LOG_ERR;
+    case 2:
+      return LOG_WARNING;
+    default:
+      return LOG_INFO;
+  }
+}
+}  // namespace
+
+SyslogSink::SyslogSink(std::string ident) : ident_(std::move(ident)) {
+  openlog(ident_.c_str(), LOG_PID | LOG_NDELAY, LOG_DAEMON);
+}
+
+SyslogSink::~SyslogSink() { closelog(); }
+
+void SyslogSink::Report(int level, uint32_t id, const std::string& text) {
+  syslog(LOG_DAEMON | Priority(level), "[%u] %s", id, text.c_str());
+}
+
+void CapturingSink::Report(int level, uint32_t id, const std::string& text) {
+  std::lock_guard<std::mutex> lock(mu_);
+  entries_.push_back(Entry{level, id, text});
+}
+
+std::vector<CapturingSink::Entry> CapturingSink::entries() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return entries_;
+}
+
+bool CapturingSink::Has(uint32_t id, const std::string& text) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (const auto& e : entries_) {
+    if (e.id == id && e.text == text) return true;
+  }
+  return false;
+}
+
+void CapturingSink::Clear() {
+  std::lock_guard<std::mutex> lock(mu_);
+  entries_.clear();
+}
+
+namespace {
+std::mutex sink_mu;
+std::unique_ptr<SyslogSink> syslog_sink;  // guarded by sink_mu
+std::string syslog_ident = "Vonel";       // guarded by sink_mu
+std::atomic<EventSink*> installed{nullptr};
+}  // namespace
+
+EventSink& ProcessEventSink() {
+  if (EventSink* sink = installed.load(std::memory_order_acquire)) return *sink;
+  std::lock_guard<std::mutex> lock(sink_mu);
+  if (!syslog_sink) syslog_sink = std::make_unique<SyslogSink>(syslog_ident);
+  installed.store(syslog_sink.get(), std::memory_order_release);
+  return *syslog_sink;
+}
+
+void SetProcessEventSink(EventSink* sink) { installed.store(sink, std::memory_order_release); }
+
+void SetSyslogIdent(const std::string& ident) {
+  std::lock_guard<std::mutex> lock(sink_mu);
+  syslog_ident = ident;
+  if (syslog_sink) {
+    // Replace the open sink only when it is not the one in use by another thread right
+    // now; the ident is set once at start-up, before any thread reports.
+    if (installed.load() == syslog_sink.get()) installed.store(nullptr);
+    syslog_sink.reset();
+  }
+}
+
+}  // namespace vonel

@@ -1,0 +1,131 @@
+#include "platform/message_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace vonel {
+namespace {
+
+TEST(MessageQueueTest, DeliversInOrderAndEndsOnQuit) {
+  MessageQueue q;
+  std::thread producer([&] {
+    for (uint32_t i = 1; i <= 100; ++i) q.Post(1000 + i, i, -static_cast<intptr_t>(i));
+    q.PostQuit(7);
+    q.Post(9999);  // behind the quit: never taken by the loop below
+  });
+  std::vector<uint32_t> seen;
+  Message m;
+  while (q.Get(&m)) {
+    EXPECT_EQ(m.lparam, -static_cast<intptr_t>(m.wparam));
+    seen.push_back(m.id);
+  }
+  producer.join();
+  ASSERT_EQ(seen.size(), 100u);
+  for (uint32_t i = 0; i < 100; ++i) EXPECT_EQ(seen[i], 1001 + i);
+  EXPECT_EQ(q.quit_code(), 7);
+}
+
+TEST(MessageQueueTest, RestartedTimerFiresOnePeriodAfterTheRestart) {
+  ManualClock clock;
+  MessageQueue q(clock);
+  std::vector<int64_t> fired;
+  auto routine = [&](uint32_t) { fired.push_back(clock.NowMs()); };
+  auto pump = [&] {
+    Message m;
+    while (q.GetFor(&m, 0) == MessageQueue::GetResult::kMessage) {
+    }
+  };
+  q.timers().Set(5, 30000, routine);
+  clock.Advance(20000);
+  pump();
+  q.timers().Set(5, 30000, routine);  // restart at 20 s: next expiry at 50 s
+  clock.Advance(29999);
+  pump();
+  EXPECT_TRUE(fired.empty());
+  clock.Advance(1);
+  pump();
+  clock.Advance(30000);
+  pump();
+  EXPECT_EQ(fired, (std::vector<int64_t>{50000, 80000}));
+}
+
+TEST(MessageQueueTest, ManualClockWakesAnOwnerBlockedInGet) {
+  ManualClock clock;
+  MessageQueue q(clock);
+  std::thread::id owner;
+  std::thread loop([&] {
+    owner = std::this_thread::get_id();
+    q.timers().Set(1, 1000, [&](uint32_t id) {
+      EXPECT_EQ(std::this_thread::get_id(), owner);
+      q.timers().Kill(id);
+      q.PostQuit(4);
+    });
+    Message m;
+    while (q.Get(&m)) {
+    }
+  });
+  while (q.timers().size() == 0) std::this_thread::yield();
+  clock.Advance(1000);
+  loop.join();
+  EXPECT_EQ(q.quit_code(), 4);
+}
+
+TEST(MessageQueueTest, OneShotByKillingItselfAndKillReportsIdleTimer) {
+  ManualClock clock;
+  MessageQueue q(clock);
+  int count = 0;
+  q.timers().Set(9, 1000, [&](uint32_t id) {
+    ++count;
+    EXPECT_TRUE(q.timers().Kill(id));
+  });
+  for (int i = 0; i < 5; ++i) {
+    clock.Advance(1000);
+    Message m;
+    EXPECT_EQ(q.GetFor(&m, 0), MessageQueue::GetResult::kTimeout);
+  }
+  EXPECT_EQ(count, 1);
+  EXPECT_FALSE(q.timers().Kill(9));
+}
+
+TEST(MessageQueueTest, GetForTimesOutWithRealClock) {
+  MessageQueue q;
+  Message m;
+  EXPECT_EQ(q.GetFor(&m, 20), MessageQueue::GetResult::kTimeout);
+  q.Post(3);
+  EXPECT_EQ(q.GetFor(&m, 20), MessageQueue::GetResult::kMessage);
+  EXPECT_EQ(m.id, 3u);
+}
+
+TEST(MessageQueueTest, RealTimerWakesASleepingOwner) {
+  MessageQueue q;
+  int fired = 0;
+  q.timers().Set(1, 10, [&](uint32_t id) {
+    ++fired;
+    q.timers().Kill(id);
+    q.PostQuit();
+  });
+  Message m;
+  while (q.Get(&m)) {
+  }
+  EXPECT_EQ(fired, 1);
+}
+
+TEST(TimerSetTest, RoutineKillingAnotherDueTimerStopsIt) {
+  ManualClock clock;
+  TimerSet timers(clock);
+  std::vector<uint32_t> fired;
+  timers.Set(1, 100, [&](uint32_t id) {
+    fired.push_back(id);
+    timers.Kill(2);
+  });
+  timers.Set(2, 100, [&](uint32_t id) { fired.push_back(id); });
+  clock.Advance(100);
+  EXPECT_EQ(timers.RunDue(), 1);
+  EXPECT_EQ(fired, std::vector<uint32_t>{1});
+  EXPECT_EQ(timers.NextDeadline(), 200);
+}
+
+}  // namespace
+}  // namespace vonel

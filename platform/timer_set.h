@@ -1,0 +1,58 @@
+// Periodic timers owned by one thread. A timer fires on its owner thread, between that
+// thread's messages, once per period, until it is killed; a routine that wants a one-shot
+// timer kills its own timer. Set and Kill may be called from any thread (the server sets
+// a slot's tick timer on the main loop from the terminal's own thread); the routines
+// always run on the thread that calls RunDue().
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <mutex>
+
+#include "platform/clock.h"
+
+namespace vonel {
+
+class TimerSet {
+ public:
+  using Routine = std::function<void(uint32_t id)>;
+  static constexpr int64_t kNoDeadline = std::numeric_limits<int64_t>::max();
+
+  // `wake` is called (outside any lock) whenever a timer is set, so that an owner that
+  // sleeps until the next deadline can look again.
+  explicit TimerSet(Clock& clock, std::function<void()> wake = {});
+
+  // Starts timer `id` with the period (at least 1 ms); a running timer with the same id
+  // is restarted with the new period and routine.
+  void Set(uint32_t id, int64_t period_ms, Routine routine);
+  // Stops timer `id`. Returns false when it was not running.
+  bool Kill(uint32_t id);
+  bool IsSet(uint32_t id) const;
+  size_t size() const;
+
+  // The clock time of the earliest expiry, or kNoDeadline.
+  int64_t NextDeadline() const;
+  // Owner thread: runs the routine of every timer that is due, each at most once, and
+  // re-arms it one period from now. Returns how many routines ran.
+  int RunDue();
+
+  Clock& clock() const { return clock_; }
+
+ private:
+  struct Timer {
+    int64_t period_ms;
+    int64_t deadline;
+    uint64_t generation;
+    Routine routine;
+  };
+
+  Clock& clock_;
+  std::function<void()> wake_;
+  mutable std::mutex mu_;
+  uint64_t next_generation_ = 1;
+  std::map<uint32_t, Timer> timers_;
+};
+
+}  // namespace vonel
