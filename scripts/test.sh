@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Sets up everything (scripts/setup.sh) and runs every test with CTest.
+#
+#   scripts/test.sh [ctest arguments...]      e.g. scripts/test.sh -R pool
+#
+# Exports the environment that the database tests read (tests/support/pg_fixture.h):
+#   VONEL_PG_ADMIN            libpq conninfo of the superuser over the socket (dbname=postgres)
+#   VONEL_PG_HOST, VONEL_PG_PORT   TCP address of the cluster
+#   VONEL_PG_MAIN_USER, VONEL_PG_MAIN_PASSWORD       main account (NODAR)
+#   VONEL_PG_SECOND_USER, VONEL_PG_SECOND_PASSWORD   second account (CAUSU)
+#   VONEL_PG_TEMPLATE         template database the tests copy
+#   VONEL_BUILD_DIR           absolute path of the build folder
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+"$VONEL_REPO/scripts/setup.sh"
+vonel_load_secrets
+
+export VONEL_PG_ADMIN="$(vonel_admin_conninfo postgres)"
+export VONEL_PG_HOST=127.0.0.1
+export VONEL_PG_PORT="$VONEL_PGPORT"
+export VONEL_PG_MAIN_USER="$VONEL_MAIN_USER"
+export VONEL_PG_MAIN_PASSWORD="$NODAR_PASSWORD"
+export VONEL_PG_SECOND_USER="$VONEL_SECOND_USER"
+export VONEL_PG_SECOND_PASSWORD="$CAUSU_PASSWORD"
+export VONEL_PG_TEMPLATE="$VONEL_TEMPLATE_DB"
+export VONEL_BUILD_DIR="$(cd "$VONEL_BUILD_DIR" && pwd)"
+
+# Scratch databases left behind by test programs that crashed before their clean-up.
+vonel_psql postgres <<'SQL'
+SELECT format('DROP DATABASE IF EXISTS %I WITH (FORCE)', datname)
+  FROM pg_database WHERE datname LIKE 'vt\_%' \gexec
+SQL
+
+jobs="$(nproc)"
+((jobs >= 2)) || jobs=2
+vonel_say "running tests (-j$jobs)"
+exec ctest --test-dir "$VONEL_BUILD_DIR" --output-on-failure -j"$jobs" "$@"
