@@ -7,7 +7,7 @@
 # 2. configures and builds the project in $VONEL_BUILD_DIR (default build/)
 # 3. creates and starts the project's PostgreSQL cluster (scripts/cluster.sh)
 # 4. creates the roles NODAR and CAUSU (passwords kept in $VONEL_STATE/secrets)
-# 5. reloads the test template database vonel_tpl from schema/ (always)
+# 5. reloads the test template database vonel_tpl whenever schema/ has changed
 # 6. loads the demo database vonel when it does not exist or --reload-demo is given
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -54,28 +54,64 @@ build() {
   fi
 }
 
+# Fingerprint of everything a load depends on; kept as the template's comment so that an
+# unchanged schema is not reloaded.
+schema_fingerprint() {
+  (cd "$VONEL_REPO" && find schema scripts/lib.sh -type f -print0 | LC_ALL=C sort -z |
+    xargs -0 sha256sum | sha256sum | cut -c1-16)
+}
+
+# The template is rebuilt under a temporary name and then swapped in, so that test
+# programs copying it meanwhile (another checkout's test run) always find a complete one.
+# It is closed to connections: no copy is ever refused because a session is on it.
+load_template() {
+  local tpl="$VONEL_TEMPLATE_DB" fingerprint current
+  fingerprint="schema $(schema_fingerprint)"
+  current="$(vonel_psql postgres -At -v db="$tpl" <<<"SELECT shobj_description(oid,
+    'pg_database') FROM pg_database WHERE datname = :'db'")"
+  if [[ "$current" == "$fingerprint" ]]; then
+    vonel_say "template database $tpl is up to date"
+    return 0
+  fi
+  vonel_say "loading template database $tpl"
+  "$VONEL_REPO/schema/load.sh" "${tpl}_new" >/dev/null
+  vonel_psql postgres -v tpl="$tpl" -v fp="$fingerprint" <<'SQL'
+SELECT format('ALTER DATABASE %I IS_TEMPLATE false', :'tpl')
+  FROM pg_database WHERE datname = :'tpl' \gexec
+SELECT format('DROP DATABASE IF EXISTS %I WITH (FORCE)', :'tpl' || '_old') \gexec
+BEGIN;
+SELECT format('ALTER DATABASE %I RENAME TO %I', :'tpl', :'tpl' || '_old')
+  FROM pg_database WHERE datname = :'tpl' \gexec
+SELECT format('ALTER DATABASE %I RENAME TO %I', :'tpl' || '_new', :'tpl') \gexec
+SELECT format('ALTER DATABASE %I WITH IS_TEMPLATE true ALLOW_CONNECTIONS false', :'tpl') \gexec
+SELECT format('COMMENT ON DATABASE %I IS %L', :'tpl', :'fp') \gexec
+COMMIT;
+SELECT format('DROP DATABASE IF EXISTS %I WITH (FORCE)', :'tpl' || '_old') \gexec
+SQL
+}
+
 load_databases() {
+  # One set-up at a time touches the cluster and its databases.
+  mkdir -p "$VONEL_STATE"
+  exec 9>"$VONEL_STATE/setup.lock"
+  flock 9
+  "$VONEL_REPO/scripts/cluster.sh" start
   vonel_say "roles ${VONEL_MAIN_USER} and ${VONEL_SECOND_USER}"
   vonel_ensure_roles
-  vonel_say "loading template database $VONEL_TEMPLATE_DB"
-  "$VONEL_REPO/schema/load.sh" "$VONEL_TEMPLATE_DB" >/dev/null
-  # Tests copy the template; with no sessions allowed on it, no copy is ever refused
-  # because someone is connected to it.
-  vonel_psql postgres -c \
-    "ALTER DATABASE \"$VONEL_TEMPLATE_DB\" WITH IS_TEMPLATE true ALLOW_CONNECTIONS false"
+  load_template
   local exists
-  exists="$(vonel_psql postgres -At -c \
-    "SELECT count(*) FROM pg_database WHERE datname = '$VONEL_DEMO_DB'")"
+  exists="$(vonel_psql postgres -At -v db="$VONEL_DEMO_DB" \
+    <<<"SELECT count(*) FROM pg_database WHERE datname = :'db'")"
   if ((reload_demo)) || [[ "$exists" == 0 ]]; then
     vonel_say "loading demo database $VONEL_DEMO_DB"
     "$VONEL_REPO/schema/load.sh" "$VONEL_DEMO_DB" >/dev/null
   else
     vonel_say "demo database $VONEL_DEMO_DB kept (--reload-demo reloads it)"
   fi
+  exec 9>&-
 }
 
 install_packages
 build
-"$VONEL_REPO/scripts/cluster.sh" start
 load_databases
 vonel_say "ready: cluster on 127.0.0.1:$VONEL_PGPORT, state in $VONEL_STATE"

@@ -26,11 +26,14 @@ export VONEL_PG_SECOND_PASSWORD="$CAUSU_PASSWORD"
 export VONEL_PG_TEMPLATE="$VONEL_TEMPLATE_DB"
 export VONEL_BUILD_DIR="$(cd "$VONEL_BUILD_DIR" && pwd)"
 
-# Scratch databases left behind by test programs that crashed before their clean-up.
-vonel_psql postgres <<'SQL'
-SELECT format('DROP DATABASE IF EXISTS %I WITH (FORCE)', datname)
-  FROM pg_database WHERE datname LIKE 'vt\_%' \gexec
-SQL
+# Scratch databases (vt_<pid>_...) left behind by test programs that died before their
+# clean-up; those of programs still running (another test run) are left alone.
+leftovers="$(vonel_psql postgres -At <<<"SELECT datname FROM pg_database WHERE datname ~ '^vt_[0-9]+_'")"
+for db in $leftovers; do
+  pid="${db#vt_}"
+  pid="${pid%%_*}"
+  [[ -d "/proc/$pid" ]] || vonel_psql postgres -v db="$db" <<<"DROP DATABASE IF EXISTS :\"db\" WITH (FORCE)"
+done
 
 jobs="$(nproc)"
 ((jobs >= 2)) || jobs=2
