@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034
 # Shared settings and helpers for the set-up scripts and schema/load.sh. Source it; it
 # defines functions and variables only and changes nothing on the machine by itself.
 #

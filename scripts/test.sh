@@ -16,7 +16,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 "$VONEL_REPO/scripts/setup.sh"
 vonel_load_secrets
 
-export VONEL_PG_ADMIN="$(vonel_admin_conninfo postgres)"
+VONEL_PG_ADMIN="$(vonel_admin_conninfo postgres)"
+export VONEL_PG_ADMIN
 export VONEL_PG_HOST=127.0.0.1
 export VONEL_PG_PORT="$VONEL_PGPORT"
 export VONEL_PG_MAIN_USER="$VONEL_MAIN_USER"
@@ -24,7 +25,8 @@ export VONEL_PG_MAIN_PASSWORD="$NODAR_PASSWORD"
 export VONEL_PG_SECOND_USER="$VONEL_SECOND_USER"
 export VONEL_PG_SECOND_PASSWORD="$CAUSU_PASSWORD"
 export VONEL_PG_TEMPLATE="$VONEL_TEMPLATE_DB"
-export VONEL_BUILD_DIR="$(cd "$VONEL_BUILD_DIR" && pwd)"
+VONEL_BUILD_DIR="$(cd "$VONEL_BUILD_DIR" && pwd)"
+export VONEL_BUILD_DIR
 
 # Scratch databases (vt_<pid>_...) left behind by test programs that died before their
 # clean-up; those of programs still running (another test run) are left alone.
