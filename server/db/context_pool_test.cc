@@ -1,0 +1,327 @@
+#include "server/db/context_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/event_sink.h"
+#include "server/startup/operator_log.h"
+#include "tests/support/pg_fixture.h"
+
+namespace vonel {
+namespace {
+
+// Collects the operator lines written during a test.
+class LineLog {
+ public:
+  LineLog() {
+    SetLineObserver([this](const std::string& line) {
+      std::lock_guard<std::mutex> lock(mu_);
+      lines_.push_back(line);
+    });
+  }
+  ~LineLog() { SetLineObserver(nullptr); }
+  bool Has(const std::string& line) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+  }
+  size_t size() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return lines_.size();
+  }
+
+ private:
+  mutable std::mutex mu_;
+  std::vector<std::string> lines_;
+};
+
+PoolSettings Settings(const std::string& target, int m, bool dedicated) {
+  const auto& env = pgtest::RequirePgEnv();
+  PoolSettings s;
+  s.contexts = m;
+  s.dedicated = dedicated;
+  s.table_size = dedicated ? m : 150;
+  s.target = target;
+  s.connection_name = "VONEL";
+  s.main_user = env.main_user;
+  s.main_password = env.main_password;
+  s.second_user = env.second_user;
+  s.second_password = env.second_password;
+  return s;
+}
+
+class PoolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetProcessEventSink(&sink_);
+    DbErrorCount = 0;
+  }
+  void TearDown() override {
+    SetProcessEventSink(nullptr);
+    DbErrorCount = 0;
+  }
+  CapturingSink sink_;
+  LineLog log_;
+};
+
+TEST(PoolHomeTest, HomeContextWrapsToM) {
+  PoolSettings s;
+  s.contexts = 10;
+  ContextPool pool(s);
+  EXPECT_EQ(pool.HomeContext(0), 1);
+  EXPECT_EQ(pool.HomeContext(8), 9);
+  EXPECT_EQ(pool.HomeContext(9), 10);  // nt = M - 1 gives M
+  EXPECT_EQ(pool.HomeContext(10), 1);  // nt = M gives 1
+  EXPECT_EQ(pool.HomeContext(19), 10);
+}
+
+// The search for a substitute context, without a database: only states matter.
+TEST(PoolHomeTest, SearchRunsOneWayAndNeverWraps) {
+  struct Case {
+    const char* name;
+    int m;
+    bool dedicated;
+    int nt;
+    std::vector<int> free;  // contexts in state Free; all others Busy
+    int expected;
+  };
+  const Case cases[] = {
+      {"home free", 10, false, 3, {4}, 4},
+      {"low home searches upwards", 10, false, 1, {1, 3, 7}, 3},
+      {"low home never looks below", 10, false, 3, {1, 2}, -1},
+      {"high home searches downwards", 10, false, 7, {9, 5, 2}, 5},
+      {"high home never looks above", 10, false, 7, {9, 10}, -1},
+      {"middle home (h = M/2) goes up", 10, false, 4, {4 - 1, 6}, 6},
+      {"single context never searches", 1, false, 0, {}, -1},
+      {"dedicated never searches", 10, true, 3, {5, 6}, -1},
+  };
+  for (const auto& c : cases) {
+    PoolSettings s;
+    s.contexts = c.m;
+    s.dedicated = c.dedicated;
+    ContextPool pool(s);
+    for (int j = 1; j <= c.m; ++j) pool.ReleaseContext(j, ContextState::kBusy);
+    for (int j : c.free) pool.ReleaseContext(j, ContextState::kFree);
+    int got = pool.TakeContext(c.nt);
+    EXPECT_EQ(got, c.expected) << c.name;
+    if (got > 0) {
+      EXPECT_EQ(pool.state(got), ContextState::kBusy) << c.name;
+    }
+  }
+}
+
+TEST_F(PoolTest, FixedSessionsOpenAndCloseAtTheEnd) {
+  pgtest::ScratchDb db;
+  ContextPool pool(Settings(db.uri(), 4, false));
+  ASSERT_EQ(pool.AllocateContexts(), 0);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(pool.OpenSession(Account::kSecond, k), 1);
+  EXPECT_EQ(pool.CheckSession(FixedContext::kPending), 1);
+  EXPECT_EQ(db.QueryValue("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
+                          " AND usename = 'CAUSU' AND application_name = 'VONEL'"),
+            "3");
+  EXPECT_TRUE(pool.DetachTerminal(kDetachFixedContexts));
+  EXPECT_EQ(pool.CheckSession(FixedContext::kTemplate), 0);
+  EXPECT_TRUE(log_.Has(" >>> PROBLEMAS NA VERIFICACAO DE CONEXAO !!! causu: 2"));
+  EXPECT_EQ(pool.OpenSession(Account::kSecond, 3), -1);  // no such fixed context
+  EXPECT_EQ(DbErrorCount.load(), 1u);
+}
+
+TEST_F(PoolTest, SharedContextIsClosedByItsLastTerminal) {
+  pgtest::ScratchDb db;
+  ContextPool pool(Settings(db.uri(), 4, false));
+  ASSERT_EQ(pool.AllocateContexts(), 0);
+  // Terminals 2 and 6 share context 3.
+  int32_t sid = pool.AttachTerminal(2);
+  ASSERT_GT(sid, 1);
+  EXPECT_EQ(pool.context(3).session_id.load(), sid);
+  EXPECT_EQ(pool.session(3).backend_pid(), sid);
+  EXPECT_EQ(pool.state(3), ContextState::kFree);
+  EXPECT_EQ(pool.AttachTerminal(6), 1);
+  EXPECT_EQ(pool.users(3), 2u);
+
+  EXPECT_TRUE(pool.DetachTerminal(2));
+  EXPECT_TRUE(log_.Has("Não vai desconectar nt = 2"));
+  EXPECT_EQ(pool.state(3), ContextState::kFree);
+  EXPECT_TRUE(pool.DetachTerminal(6));
+  EXPECT_TRUE(log_.Has("Desconectando do BANCO"));
+  EXPECT_EQ(pool.state(3), ContextState::kClosed);
+  EXPECT_EQ(pool.context(3).session_id.load(), 0);
+}
+
+TEST_F(PoolTest, DedicatedPoolGivesEachSlotItsOwnSession) {
+  pgtest::ScratchDb db;
+  ContextPool pool(Settings(db.uri(), 6, true));
+  ASSERT_EQ(pool.AllocateContexts(), 0);
+  int32_t a = pool.AttachTerminal(0);
+  int32_t b = pool.AttachTerminal(5);  // the last slot uses context M
+  ASSERT_GT(a, 1);
+  ASSERT_GT(b, 1);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(pool.state(1), ContextState::kFree);
+  EXPECT_EQ(pool.state(6), ContextState::kFree);
+  EXPECT_EQ(pool.TakeContext(0), 1);
+  EXPECT_EQ(pool.TakeContext(0), -1);  // busy home context is never replaced
+  pool.ReleaseContext(1, ContextState::kFree);
+  EXPECT_TRUE(pool.DetachTerminal(0));
+  EXPECT_TRUE(pool.DetachTerminal(5));
+}
+
+TEST_F(PoolTest, FailedCallHealsWithoutReconnecting) {
+  pgtest::ScratchDb db;
+  ContextPool pool(Settings(db.uri(), 4, false));
+  ASSERT_EQ(pool.AllocateContexts(), 0);
+  int32_t sid = pool.AttachTerminal(0);
+  ASSERT_GT(sid, 1);
+  int j = pool.TakeContext(0);
+  ASSERT_EQ(j, 1);
+  DbStatus st = pool.session(j).Exec("SELECT 1/0");
+  EXPECT_EQ(st.code, kDbOtherError);
+  EXPECT_FALSE(st.message.empty());
+  EXPECT_LE(st.message.size(), kDbMessageWidth);
+  pool.ReleaseContext(j, ContextState::kSuspect);
+  EXPECT_EQ(pool.TakeContext(0), -1);    // the others are closed: nothing to lend
+  ASSERT_GT(pool.AttachTerminal(1), 1);  // opens context 2
+  EXPECT_EQ(pool.TakeContext(0), 2);     // a suspect home is skipped for the next one up
+  pool.ReleaseContext(2, ContextState::kFree);
+
+  pool.SuperviseContexts();
+  EXPECT_EQ(pool.state(1), ContextState::kFree);
+  EXPECT_EQ(pool.session(1).backend_pid(), sid);    // same session, not reopened
+  EXPECT_EQ(pool.state(3), ContextState::kClosed);  // no users: stays closed
+  EXPECT_TRUE(pool.DetachTerminal(0));
+  EXPECT_TRUE(pool.DetachTerminal(1));
+}
+
+TEST_F(PoolTest, DroppedSessionIsReopenedWhileTerminalsUseIt) {
+  pgtest::ScratchDb db;
+  ContextPool pool(Settings(db.uri(), 4, false));
+  ASSERT_EQ(pool.AllocateContexts(), 0);
+  int32_t sid = pool.AttachTerminal(1);
+  ASSERT_GT(sid, 1);
+  ASSERT_TRUE(pgtest::TerminateBackend(sid));
+
+  int j = pool.TakeContext(1);
+  ASSERT_EQ(j, 2);
+  DbStatus st = pool.session(j).Exec("SELECT 1");
+  EXPECT_EQ(st.code, kDbLostConnection);
+  pool.ReleaseContext(j, ContextState::kSuspect);
+
+  pool.SuperviseContexts();
+  EXPECT_TRUE(log_.Has(" >>> PROBLEMAS NA VERIF DE CONEXAO user  : 2"));
+  EXPECT_TRUE(log_.Has("\n\n Tentando se conectar ... "));
+  EXPECT_EQ(pool.state(2), ContextState::kFree);
+  int32_t new_sid = pool.context(2).session_id.load();
+  EXPECT_GT(new_sid, 1);
+  EXPECT_NE(new_sid, sid);
+  EXPECT_TRUE(pool.session(2).Exec("SELECT 1").ok());
+  EXPECT_TRUE(pool.DetachTerminal(1));
+  EXPECT_EQ(pool.state(2), ContextState::kClosed);
+}
+
+TEST_F(PoolTest, LostSessionAtDetachGoesSuspectThenClosed) {
+  pgtest::ScratchDb db;
+  ContextPool pool(Settings(db.uri(), 4, false));
+  ASSERT_EQ(pool.AllocateContexts(), 0);
+  int32_t sid = pool.AttachTerminal(0);
+  ASSERT_GT(sid, 1);
+  ASSERT_TRUE(pgtest::TerminateBackend(sid));
+  EXPECT_FALSE(pool.DetachTerminal(0));
+  EXPECT_TRUE(log_.Has(" >>> PROBLEMAS NA DESCONEXAO !!! : nt 0, nSid = " + std::to_string(sid)));
+  EXPECT_EQ(pool.state(1), ContextState::kSuspect);
+  EXPECT_EQ(DbErrorCount.load(), 1u);
+  pool.SuperviseContexts();  // no users left: closed, the connection already released
+  EXPECT_EQ(pool.state(1), ContextState::kClosed);
+  EXPECT_EQ(DbErrorCount.load(), 1u);
+}
+
+TEST_F(PoolTest, TwoFailuresMakeEveryLogonFailFast) {
+  // Nothing listens on port 1 of the loopback: the logon is refused at once.
+  ContextPool pool(Settings("postgresql://127.0.0.1:1/nada", 2, false));
+  ASSERT_EQ(pool.AllocateContexts(), 0);
+  EXPECT_LT(pool.OpenSession(Account::kSecond, 0), 0);
+  EXPECT_TRUE(log_.Has("causu >>> PROBLEMAS NA CONEXAO !!! :"));
+  EXPECT_EQ(pool.AttachTerminal(0), kDbLostConnection);
+  EXPECT_TRUE(log_.Has(" >>> ERRO NA CONEXAO :"));
+  EXPECT_TRUE(sink_.Has(kEventDbError, "nodar >>> PROBLEMAS NA CONEXAO !!! : ."));
+  EXPECT_EQ(DbErrorCount.load(), 2u);
+  size_t lines = log_.size();
+  EXPECT_EQ(pool.OpenSession(Account::kSecond, 1), -1);
+  EXPECT_EQ(pool.OpenSession(Account::kMain, 1), -1);
+  EXPECT_EQ(log_.size(), lines);  // failing fast logs nothing
+  EXPECT_EQ(pool.state(1), ContextState::kClosed);
+}
+
+TEST_F(PoolTest, DetachWaitsForAnotherTerminalsCallOnTheSharedContext) {
+  pgtest::ScratchDb db;
+  ContextPool pool(Settings(db.uri(), 2, false));
+  ASSERT_EQ(pool.AllocateContexts(), 0);
+  ASSERT_GT(pool.AttachTerminal(0), 1);  // home context 1
+  int j = pool.TakeContext(2);           // terminal 2 (home 1) borrows it
+  ASSERT_EQ(j, 1);
+  std::atomic<bool> detached{false};
+  std::thread detach([&] {
+    EXPECT_TRUE(pool.DetachTerminal(0));
+    detached = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(detached.load());
+  EXPECT_TRUE(pool.session(j).Exec("SELECT pg_sleep(0.01)").ok());  // the call completes
+  pool.ReleaseContext(j, ContextState::kFree);
+  detach.join();
+  EXPECT_EQ(pool.state(1), ContextState::kClosed);
+}
+
+TEST(LogonGateTest, SlotsAreSpacedByTempoSemaf) {
+  ManualClock clock(1000000);
+  SetProcessClock(&clock);
+  PoolSettings s;
+  s.logon_slots = 2;
+  s.logon_spacing_s = 5;
+  ContextPool pool(s);
+  auto cycle = [&] {
+    int slot = -1;
+    std::thread t([&] {
+      slot = pool.LogonGateAcquire();
+      if (slot > 0) pool.LogonGateRelease(slot);
+    });
+    t.join();
+    return slot;
+  };
+  EXPECT_EQ(cycle(), 1);
+  clock.Advance(1000);
+  EXPECT_EQ(cycle(), 2);  // slot 1 was released 1 s ago
+  clock.Advance(1000);
+  EXPECT_EQ(cycle(), 0);  // both used within the last 5 s
+  clock.Advance(3000);
+  EXPECT_EQ(cycle(), 1);         // 5 s after its release
+  clock.SetWallSeconds(999000);  // the clock went back: slots are usable again
+  EXPECT_EQ(cycle(), 1);
+  SetProcessClock(nullptr);
+}
+
+TEST(LogonGateTest, AHeldSlotIsSkipped) {
+  PoolSettings s;
+  s.logon_slots = 2;
+  s.logon_spacing_s = 0;
+  ContextPool pool(s);
+  int first = pool.LogonGateAcquire();
+  EXPECT_EQ(first, 1);
+  int second = -1, third = -1;
+  std::thread t([&] {
+    second = pool.LogonGateAcquire();
+    std::thread u([&] { third = pool.LogonGateAcquire(); });
+    u.join();
+    pool.LogonGateRelease(second);
+  });
+  t.join();
+  EXPECT_EQ(second, 2);
+  EXPECT_EQ(third, 0);
+  pool.LogonGateRelease(first);
+}
+
+}  // namespace
+}  // namespace vonel

@@ -1,0 +1,149 @@
+#include "server/db/db_session.h"
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace vonel {
+
+namespace {
+
+std::string Cut(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+    text.pop_back();
+  }
+  if (text.size() > kDbMessageWidth) text.resize(kDbMessageWidth);
+  return text;
+}
+
+bool IsUri(const std::string& target) {
+  return target.find("://") != std::string::npos || target.find('=') != std::string::npos;
+}
+
+struct ResultGuard {
+  PGresult* r;
+  ~ResultGuard() { PQclear(r); }
+};
+
+void ReadRows(const PGresult* r, DbRows* rows) {
+  rows->rows.clear();
+  int n = PQntuples(r), m = PQnfields(r);
+  for (int i = 0; i < n; ++i) {
+    std::vector<DbValue> row;
+    for (int k = 0; k < m; ++k) {
+      if (PQgetisnull(r, i, k)) {
+        row.emplace_back(std::nullopt);
+      } else {
+        row.emplace_back(std::string(PQgetvalue(r, i, k), PQgetlength(r, i, k)));
+      }
+    }
+    rows->rows.push_back(std::move(row));
+  }
+  const char* affected = PQcmdTuples(const_cast<PGresult*>(r));
+  rows->affected = affected && *affected ? std::atoll(affected) : 0;
+}
+
+std::vector<const char*> ParamPointers(const std::vector<DbValue>& params) {
+  std::vector<const char*> values;
+  values.reserve(params.size());
+  for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+  return values;
+}
+
+}  // namespace
+
+DbSession::~DbSession() {
+  if (conn_) PQfinish(conn_);
+}
+
+int DbSession::backend_pid() const { return conn_ ? PQbackendPID(conn_) : 0; }
+
+DbStatus DbSession::Connect(const ConnectSettings& s) {
+  if (conn_) {
+    PQfinish(conn_);
+    conn_ = nullptr;
+  }
+  prepared_.clear();
+  // Later keywords override what an expanded URI says, so the account given here wins
+  // over a user in the URI; a time-out given in the URI wins over the default one.
+  const char* keys[] = {"connect_timeout",
+                        IsUri(s.target) ? "dbname" : "service",
+                        "user",
+                        "password",
+                        "application_name",
+                        nullptr};
+  const char* values[] = {
+      "10",   s.target.c_str(), s.user.c_str(), s.password.c_str(), s.application_name.c_str(),
+      nullptr};
+  PGconn* conn = PQconnectdbParams(keys, values, 1);
+  if (conn == nullptr) return DbStatus{kDbLostConnection, "sem memoria para a conexao"};
+  if (PQstatus(conn) != CONNECTION_OK) {
+    DbStatus st{kDbLostConnection, Cut(PQerrorMessage(conn))};
+    PQfinish(conn);
+    return st;
+  }
+  conn_ = conn;
+  return DbStatus{};
+}
+
+DbStatus DbSession::StatusOf(const void* result) const {
+  const PGresult* r = static_cast<const PGresult*>(result);
+  ExecStatusType t = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+  if (t == PGRES_COMMAND_OK || t == PGRES_TUPLES_OK) return DbStatus{};
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  std::string message;
+  if (state && primary) {
+    message = std::string(state) + ": " + primary;
+  } else {
+    message = PQerrorMessage(conn_);
+  }
+  int32_t code = kDbOtherError;
+  if (PQstatus(conn_) != CONNECTION_OK || state == nullptr || strncmp(state, "08", 2) == 0) {
+    code = kDbLostConnection;
+  } else if (strcmp(state, "22007") == 0 || strcmp(state, "22008") == 0) {
+    code = kDbDateError;
+  }
+  return DbStatus{code, Cut(message)};
+}
+
+DbStatus DbSession::Exec(const std::string& sql, const std::vector<DbValue>& params, DbRows* rows) {
+  if (!conn_) return DbStatus{kDbLostConnection, "sessao nao conectada"};
+  std::vector<const char*> values = ParamPointers(params);
+  ResultGuard g{PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                             values.data(), nullptr, nullptr, 0)};
+  DbStatus st = StatusOf(g.r);
+  if (st.ok() && rows) ReadRows(g.r, rows);
+  return st;
+}
+
+DbStatus DbSession::ExecPrepared(const std::string& name, const std::string& sql,
+                                 const std::vector<DbValue>& params, DbRows* rows) {
+  if (!conn_) return DbStatus{kDbLostConnection, "sessao nao conectada"};
+  if (!prepared_.count(name)) {
+    ResultGuard g{PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr)};
+    DbStatus st = StatusOf(g.r);
+    if (!st.ok()) return st;
+    prepared_.insert(name);
+  }
+  std::vector<const char*> values = ParamPointers(params);
+  ResultGuard g{PQexecPrepared(conn_, name.c_str(), static_cast<int>(values.size()), values.data(),
+                               nullptr, nullptr, 0)};
+  DbStatus st = StatusOf(g.r);
+  if (st.ok() && rows) ReadRows(g.r, rows);
+  return st;
+}
+
+DbStatus DbSession::Commit() { return Exec("COMMIT"); }
+
+DbStatus DbSession::RollbackAndDisconnect() {
+  if (!conn_) return DbStatus{};
+  DbStatus st = Exec("ROLLBACK");
+  PQfinish(conn_);
+  conn_ = nullptr;
+  prepared_.clear();
+  return st;
+}
+
+}  // namespace vonel
