@@ -3,6 +3,8 @@
 #include <syslog.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace vonel {
@@ -53,9 +55,17 @@ void CapturingSink::Clear() {
   entries_.clear();
 }
 
+void FileSink::Report(int level, uint32_t id, const std::string& text) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (FILE* f = fopen(path_.c_str(), "a")) {
+    fprintf(f, "%d %u %s\n", level, id, text.c_str());
+    fclose(f);
+  }
+}
+
 namespace {
 std::mutex sink_mu;
-std::unique_ptr<SyslogSink> syslog_sink;  // guarded by sink_mu
+std::unique_ptr<EventSink> default_sink;  // guarded by sink_mu
 std::string syslog_ident = "Vonel";       // guarded by sink_mu
 std::atomic<EventSink*> installed{nullptr};
 }  // namespace
@@ -63,9 +73,16 @@ std::atomic<EventSink*> installed{nullptr};
 EventSink& ProcessEventSink() {
   if (EventSink* sink = installed.load(std::memory_order_acquire)) return *sink;
   std::lock_guard<std::mutex> lock(sink_mu);
-  if (!syslog_sink) syslog_sink = std::make_unique<SyslogSink>(syslog_ident);
-  installed.store(syslog_sink.get(), std::memory_order_release);
-  return *syslog_sink;
+  if (!default_sink) {
+    const char* file = getenv("VONEL_EVENT_LOG");
+    if (file != nullptr && *file != '\0') {
+      default_sink = std::make_unique<FileSink>(file);
+    } else {
+      default_sink = std::make_unique<SyslogSink>(syslog_ident);
+    }
+  }
+  installed.store(default_sink.get(), std::memory_order_release);
+  return *default_sink;
 }
 
 void SetProcessEventSink(EventSink* sink) { installed.store(sink, std::memory_order_release); }
@@ -73,11 +90,11 @@ void SetProcessEventSink(EventSink* sink) { installed.store(sink, std::memory_or
 void SetSyslogIdent(const std::string& ident) {
   std::lock_guard<std::mutex> lock(sink_mu);
   syslog_ident = ident;
-  if (syslog_sink) {
+  if (default_sink) {
     // Replace the open sink only when it is not the one in use by another thread right
     // now; the ident is set once at start-up, before any thread reports.
-    if (installed.load() == syslog_sink.get()) installed.store(nullptr);
-    syslog_sink.reset();
+    if (installed.load() == default_sink.get()) installed.store(nullptr);
+    default_sink.reset();
   }
 }
 

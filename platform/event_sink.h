@@ -45,7 +45,20 @@ class CapturingSink final : public EventSink {
   std::vector<Entry> entries_;
 };
 
-// The sink every component reports to; a syslog sink unless one was installed.
+// Appends "level id text" lines to a file; for diagnostics and for tests that watch a
+// whole process. Chosen by ProcessEventSink() when VONEL_EVENT_LOG names a file.
+class FileSink final : public EventSink {
+ public:
+  explicit FileSink(std::string path) : path_(std::move(path)) {}
+  void Report(int level, uint32_t id, const std::string& text) override;
+
+ private:
+  std::mutex mu_;
+  std::string path_;
+};
+
+// The sink every component reports to: the installed one, else a file sink when the
+// environment variable VONEL_EVENT_LOG names a file, else syslog.
 EventSink& ProcessEventSink();
 // Installs `sink` (nullptr: back to a syslog sink with the ident given last, or "Vonel").
 void SetProcessEventSink(EventSink* sink);

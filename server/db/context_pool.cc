@@ -46,6 +46,14 @@ uint32_t ContextPool::users(int j) {
   return c.users;
 }
 
+void ContextPool::SetAccounts(std::string main_user, std::string main_password,
+                              std::string second_user, std::string second_password) {
+  settings_.main_user = std::move(main_user);
+  settings_.main_password = std::move(main_password);
+  settings_.second_user = std::move(second_user);
+  settings_.second_password = std::move(second_password);
+}
+
 int32_t ContextPool::AllocateContexts() {
   if (!PQisthreadsafe()) {
     LogDbError("Erro em alocacao de multthreads");

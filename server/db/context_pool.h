@@ -80,6 +80,9 @@ class ContextPool {
   // The home context of terminal nt.
   int HomeContext(int nt) const;
 
+  // The accounts, once the credential file was read; before any session is opened.
+  void SetAccounts(std::string main_user, std::string main_password, std::string second_user,
+                   std::string second_password);
   // Creates the unconnected contexts. 0, or -1 when the database client cannot be used
   // by several threads.
   int32_t AllocateContexts();

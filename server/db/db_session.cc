@@ -83,6 +83,10 @@ DbStatus DbSession::Connect(const ConnectSettings& s) {
     PQfinish(conn);
     return st;
   }
+  // Notices ("there is no transaction in progress" after a ROLLBACK or COMMIT that had
+  // nothing to do) are not errors; they would only clutter the console.
+  PQsetNoticeProcessor(
+      conn, [](void*, const char*) {}, nullptr);
   conn_ = conn;
   return DbStatus{};
 }

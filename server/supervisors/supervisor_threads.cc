@@ -1,0 +1,49 @@
+#include "server/supervisors/supervisor_threads.h"
+
+#include <atomic>
+#include <system_error>
+#include <thread>
+
+#include "server/startup/guard.h"
+
+namespace vonel {
+
+namespace {
+
+struct Supervisor {
+  const char* name;
+  std::atomic<MessageQueue*> queue{nullptr};
+  void (*install)(MessageQueue&) = nullptr;
+};
+
+Supervisor processos{"SupervisionaProcessos"};
+Supervisor causu{"SupervisionaCausu"};
+
+bool Start(Supervisor& s) {
+  auto* queue = new MessageQueue();  // lives until the process ends, like the thread
+  s.queue.store(queue);
+  try {
+    std::thread([&s, queue] {
+      RunGuarded(s.name, [&] {
+        if (s.install) s.install(*queue);
+        Message m;
+        while (queue->Get(&m)) {
+        }
+      });
+    }).detach();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool StartSupervisionaProcessos() { return Start(processos); }
+bool StartSupervisionaCausu() { return Start(causu); }
+MessageQueue* ProcessosQueue() { return processos.queue.load(); }
+MessageQueue* CausuQueue() { return causu.queue.load(); }
+void SetProcessosTimers(void (*install)(MessageQueue&)) { processos.install = install; }
+void SetCausuTimers(void (*install)(MessageQueue&)) { causu.install = install; }
+
+}  // namespace vonel

@@ -1,0 +1,26 @@
+// The two supervisor threads. Each owns a message queue and runs its message loop until
+// the process ends; their periodic work runs as timers of those queues.
+//
+//   SupervisionaProcessos  watches the terminal threads and keeps the operator's counts
+//   SupervisionaCausu      drives the database-side periodic work
+#pragma once
+
+#include "platform/message_queue.h"
+
+namespace vonel {
+
+// Start the threads (never joined). False when the thread cannot be created.
+bool StartSupervisionaProcessos();
+bool StartSupervisionaCausu();
+
+// The queues, valid once the thread was started; terminal threads post their alive
+// message (1034) to SupervisionaProcessos.
+MessageQueue* ProcessosQueue();
+MessageQueue* CausuQueue();
+
+// Work each thread runs once, on its own thread, before entering its loop (the place
+// where it starts its timers). Install before starting the threads.
+void SetProcessosTimers(void (*install)(MessageQueue&));
+void SetCausuTimers(void (*install)(MessageQueue&));
+
+}  // namespace vonel

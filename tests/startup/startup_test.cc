@@ -1,0 +1,182 @@
+// The server's start-up and shutdown, run as a real process in a folder of its own.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+
+#include "platform/heartbeat.h"
+#include "tests/support/pg_fixture.h"
+#include "tests/support/server_fixture.h"
+
+namespace vonel {
+namespace {
+
+using testproc::Process;
+using testproc::ProcessOptions;
+using testproc::TempDir;
+
+// Runs the server in `dir` until it ends by itself; returns the exit code.
+int RunToEnd(const std::string& dir, Process** out = nullptr, int timeout_ms = 30000) {
+  ProcessOptions options;
+  options.program = testproc::VonelPath();
+  options.cwd = dir;
+  options.env = {"VONEL_EVENT_LOG=" + dir + "/events.log"};
+  static std::unique_ptr<Process> keep;
+  keep = std::make_unique<Process>(options);
+  int code = keep->Wait(timeout_ms);
+  if (out) *out = keep.get();
+  return code;
+}
+
+bool Contains(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+TEST(StartupTest, MissingParamFileStopsAfterFiveSecondsOfRetries) {
+  TempDir dir;
+  auto start = std::chrono::steady_clock::now();
+  Process* p;
+  EXPECT_EQ(RunToEnd(dir.path(), &p), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
+  std::string early = testproc::ReadFile(dir.path() + "/MensVonel");
+  EXPECT_EQ(early,
+            "*** Inicio do Programa ***\r\n"
+            "ERRO: Nao conseguiu abrir arquivo de parametros !!! \r\n"
+            "*** ERRO em Param ***\r\n\x1a");
+  std::string events = testproc::ReadFile(dir.path() + "/events.log");
+  EXPECT_TRUE(Contains(events, "4 100 Programa Vonel Instalado *** Inicio do Programa ***. "));
+  EXPECT_TRUE(Contains(events, "1 105 Erro na leitura do arquivo de parametros."));
+}
+
+TEST(StartupTest, NegativeBlockingModeStopsButPositiveGoesOn) {
+  struct Case {
+    const char* bloqst;
+    bool stops_at_param;
+  };
+  for (Case c : {Case{"200", true}, Case{"1", false}}) {
+    TempDir dir;
+    // Nothing listens on port 1: a start-up that passes the parameters stops at the
+    // first database session instead.
+    testproc::WriteParamFile(
+        dir.path(), {"ACESSO=postgresql://127.0.0.1:1/nada", std::string("BLOQST=") + c.bloqst});
+    testproc::WriteUserCfg(dir.path());
+    Process* p;
+    EXPECT_EQ(RunToEnd(dir.path(), &p), 0) << c.bloqst;
+    std::string early = testproc::ReadFile(dir.path() + "/MensVonel");
+    EXPECT_EQ(Contains(early, "*** ERRO em Param ***"), c.stops_at_param) << early;
+    EXPECT_EQ(Contains(early, "* ERRO Conexao Principal  sitcoletor *"), !c.stops_at_param)
+        << early;
+  }
+}
+
+TEST(StartupTest, UnreachableDatabaseEndsAtTheFirstFixedSession) {
+  TempDir dir;
+  testproc::WriteParamFile(dir.path(), {"ACESSO=postgresql://127.0.0.1:1/nada"});
+  testproc::WriteUserCfg(dir.path());
+  Process* p;
+  EXPECT_EQ(RunToEnd(dir.path(), &p), 0);
+  std::string early = testproc::ReadFile(dir.path() + "/MensVonel");
+  EXPECT_TRUE(Contains(early, "causu >>> PROBLEMAS NA CONEXAO !!! :\r\n")) << early;
+  EXPECT_TRUE(Contains(early, "* ERRO Conexao Principal  sitcoletor *\r\n")) << early;
+  EXPECT_FALSE(Contains(early, "comandos e pendencias")) << early;
+  std::string events = testproc::ReadFile(dir.path() + "/events.log");
+  EXPECT_TRUE(Contains(events, "1 111 Erro em Conexao Principal")) << events;
+  EXPECT_TRUE(Contains(events, "1 209 causu >>> PROBLEMAS NA CONEXAO !!! : .")) << events;
+  EXPECT_EQ(testproc::MessageFileOf(dir.path()), "");  // never got that far
+}
+
+TEST(StartupTest, MissingCredentialFileFallsBackToBuiltInAccounts) {
+  pgtest::ScratchDb db;
+  TempDir dir;
+  testproc::WriteParamFile(dir.path(), {"ACESSO=" + db.uri(), "USUARIO=NODAR", "CAUSU=CAUSU"});
+  Process* p;
+  // The built-in passwords are not the cluster's: the first logon is refused.
+  EXPECT_EQ(RunToEnd(dir.path(), &p), 0);
+  std::string early = testproc::ReadFile(dir.path() + "/MensVonel");
+  EXPECT_TRUE(Contains(early, "* ERRO Inic.Variav BD *\r\n")) << early;
+  EXPECT_TRUE(Contains(early, "* ERRO Conexao Principal  sitcoletor *")) << early;
+  std::string events = testproc::ReadFile(dir.path() + "/events.log");
+  EXPECT_TRUE(Contains(events, "2 118 Não encontrou user.cfg.")) << events;
+}
+
+TEST(StartupTest, RunsListensBeatsAndEndsOnSigterm) {
+  pgtest::ScratchDb db;
+  const auto& env = pgtest::RequirePgEnv();
+  int beat[2];
+  ASSERT_EQ(pipe(beat), 0);
+  fcntl(beat[0], F_SETFL, O_NONBLOCK);
+  {
+    testproc::VonelServer server(db.uri(), {}, {std::to_string(beat[1])});
+    close(beat[1]);
+    // Two heartbeats before the main loop runs: after the contexts and after the sessions.
+    EXPECT_GE(DrainHeartbeats(beat[0]), 2);
+    EXPECT_EQ(
+        db.QueryValue("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
+                      " AND usename = 'CAUSU' AND application_name = 'VONEL'"),
+        std::string("3"));
+
+    // The listening socket takes connections on its port.
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(server.port()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    close(fd);
+
+    server.process().Signal(SIGHUP);  // refresh only
+    usleep(200 * 1000);
+    EXPECT_TRUE(server.process().running());
+
+    EXPECT_EQ(server.Stop(), 0);
+    std::string out = server.process().output();
+    EXPECT_TRUE(Contains(out, "antes de postar. Valor de thread = " + std::to_string(beat[1])));
+    EXPECT_TRUE(Contains(out, "Setou Timeout Servico Vonel"));
+    EXPECT_TRUE(Contains(out, "*** Fim do Programa ***"));
+
+    // The message file holds what followed its creation, byte-exact.
+    std::string file = testproc::MessageFileOf(server.dir());
+    EXPECT_EQ(file.rfind("Setou Timeout Servico Vonel\r\n===== Vonel V.18.14.00  =====\r\n", 0), 0u)
+        << file;
+    EXPECT_TRUE(file.ends_with("*** Fim do Programa ***\r\n\x1a")) << file;
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\x1a'), 1);
+    EXPECT_TRUE(
+        Contains(server.events(), "4 101 Programa Vonel Encerrado *** Fim do Programa ***."));
+
+    // No password shows anywhere.
+    for (const std::string& text : {out, file, server.events()}) {
+      EXPECT_FALSE(Contains(text, env.main_password));
+      EXPECT_FALSE(Contains(text, env.second_password));
+    }
+  }
+  close(beat[0]);
+  EXPECT_EQ(db.QueryValue("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
+                          " AND usename = 'CAUSU'"),
+            std::string("0"));
+}
+
+TEST(StartupTest, SigintEndsLikeExitAndVersionPrintsTheAboutTexts) {
+  pgtest::ScratchDb db;
+  testproc::VonelServer server(db.uri());
+  server.process().Signal(SIGINT);
+  EXPECT_EQ(server.process().Wait(20000), 0);
+
+  ProcessOptions options;
+  options.program = testproc::VonelPath();
+  options.args = {"--version"};
+  Process version(options);
+  EXPECT_EQ(version.Wait(5000), 0);
+  EXPECT_EQ(version.output(),
+            "Sobre Vonel\nPrograma de Comunicação com NODAR TCP/IP\n"
+            "Versão DEBUG 18.14.00 -  15/01/2012\n");
+}
+
+}  // namespace
+}  // namespace vonel
