@@ -62,7 +62,9 @@ BEGIN
   retsql := 0;
   SELECT * INTO c FROM cp_nb x
    WHERE x.end_ip = ip AND x.st = '1' AND x.blueb = '00' AND x.nodar = '00'
-   ORDER BY (x.comando = '24') DESC, x.id LIMIT 1 FOR UPDATE SKIP LOCKED;
+   ORDER BY (x.comando = '24') DESC,
+            (x.comando IN ('38', '39', '53', '54', '56', '57') AND x.lista = '1') DESC, x.id
+   LIMIT 1 FOR UPDATE SKIP LOCKED;
   IF NOT FOUND THEN
     RETURN;
   END IF;
