@@ -27,6 +27,21 @@ CREATE TABLE atu_smart_campo (
 );
 COMMENT ON TABLE atu_smart_campo IS 'Fields (code, value text) of a smart-card update batch';
 
+-- A batch travels to the terminal as one list of values of at most 1500 characters (each
+-- value ended by '['); a batch that would not fit is refused when it is written.
+CREATE FUNCTION aux_atu_smart_tamanho() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  IF (SELECT coalesce(sum(length(c.valor) + 1), 0) + 1 FROM atu_smart_campo c
+       WHERE c.nserial = NEW.nserial) > 1500 THEN
+    RAISE EXCEPTION 'smart-card update batch % is longer than 1500 characters', NEW.nserial
+      USING ERRCODE = '22001';
+  END IF;
+  RETURN NULL;
+END $$;
+CREATE CONSTRAINT TRIGGER atu_smart_campo_tamanho AFTER INSERT OR UPDATE ON atu_smart_campo
+  FOR EACH ROW EXECUTE FUNCTION aux_atu_smart_tamanho();
+
 -- Reports of terminals about cards: 'A' updated, 'L' update consumed, 'E' expired.
 CREATE TABLE smart_registro (
   id        bigserial PRIMARY KEY,

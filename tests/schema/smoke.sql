@@ -678,6 +678,14 @@ BEGIN
                       AND (SELECT livre FROM atu_smart WHERE nserial = 301) = 33, 'reports close the batches');
   SELECT * INTO r FROM sqller_atupendon2(card, '0', '127.000.000.011');
   PERFORM pg_temp.chk(r.nretorno = 0 AND r.rescampos IS NULL AND r.cidentif IS NULL, 'nothing pending');
+  INSERT INTO atu_smart (nserial, identificador) VALUES (304, card);
+  BEGIN
+    INSERT INTO atu_smart_campo SELECT 304, i, 22, repeat('A', 32) FROM generate_series(1, 50) AS i;
+    rel := 'accepted';
+  EXCEPTION WHEN string_data_right_truncation THEN
+    rel := 'refused';
+  END;
+  PERFORM pg_temp.chk(rel = 'refused', 'a batch longer than its value list is refused');
 END $$;
 
 -- Templates: reading by family.
