@@ -16,6 +16,8 @@
 #include "platform/event_sink.h"
 #include "platform/heartbeat.h"
 #include "server/db/context_pool.h"
+#include "server/db/pending_scan.h"
+#include "server/link/protocol_timers.h"
 #include "server/link/terminal_link.h"
 #include "server/startup/command_line.h"
 #include "server/startup/message_file.h"
@@ -179,9 +181,11 @@ int RunVonel(const std::vector<std::string>& args) {
     LogLine("Setou Timeout Servico Vonel");
   }
 
-  // 13. (The pending-work scanner starts with no published set.)
+  // 13. The pending-work scanner starts with no published set.
+  Pending().Reset();
 
   // 14. The "windows": connection table, listening socket, operator log, banner.
+  SetLinkTimings(LinkTimings{cl.link_second_ms});
   CreateTerminalLink(*loop, params);
   OpenOperatorLog();
   LogLine("%s", kBanner);
