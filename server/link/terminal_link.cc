@@ -6,14 +6,30 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
+#include "server/db/context_pool.h"
+#include "server/link/blocking_info.h"
+#include "server/link/connections.h"
+#include "server/link/protocol_timers.h"
+#include "server/link/status_lists.h"
+#include "server/link/terminal_slot.h"
+#include "server/protocol/protocol_record.h"
 #include "server/startup/operator_log.h"
 
 namespace vonel {
 
 namespace {
 
-int OpenListener(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+EventLoop* link_loop = nullptr;
+VonelParams link_params;
+
+constexpr int kBacklog = 5;
+
+// Binds the terminals' port on every IPv4 address and listens; -1 on failure.
+int OpenListener(int port, sockaddr_in* bound) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
   if (fd < 0) return -1;
   int one = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -21,38 +37,86 @@ int OpenListener(int port) {
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_ANY);
   addr.sin_port = htons(static_cast<uint16_t>(port));
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 5) != 0) {
+  socklen_t length = sizeof *bound;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(bound), &length) != 0 ||
+      listen(fd, kBacklog) != 0) {
     close(fd);
     return -1;
   }
   return fd;
 }
 
-}  // namespace
-
-bool CreateTerminalLink(EventLoop& loop, const VonelParams& params) {
-  int fd = OpenListener(params.porta);
-  if (fd < 0) {
-    LogLine("Erro abrindo porta %d para os terminais", params.porta);
-    return false;
-  }
-  loop.Watch(fd, EPOLLIN, [fd, &loop](uint32_t) {
-    for (;;) {
-      int conn = accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (conn < 0) return;
-      loop.Watch(conn, EPOLLIN | EPOLLRDHUP, [conn, &loop](uint32_t events) {
-        char buf[2054];
-        ssize_t n = read(conn, buf, sizeof buf);
-        if (n == 0 || (n < 0 && errno != EAGAIN) || (events & (EPOLLRDHUP | EPOLLHUP))) {
-          loop.Unwatch(conn);
-          close(conn);
-        }
-      });
-    }
-  });
+// What a terminal event reports: the slot's address and its event code.
+bool TerminalEventInfoOf(int nt, std::string* end_ip, uint32_t* code) {
+  if (!ValidSlot(nt)) return false;
+  *end_ip = Slot(nt).EndIp();
+  *code = Protocol(nt).event_code.load();
   return true;
 }
 
-void RefreshStatusLists() {}
+}  // namespace
+
+bool CreateTerminalLink(EventLoop& loop, const VonelParams& params) {
+  link_loop = &loop;
+  link_params = params;
+  SetBlockingListMode(params.bloqst_mode);
+
+  int n = CreateConnectionTable(params.terminal_limit, params.table_size);
+  if (n == 0) {
+    SetTerminalList({"Memoria insuficiente!."});
+    return false;
+  }
+  CreateProtocolTable(n + 1);
+  CreateTimerRecords(n + 1);
+  SetTerminalEventInfo(TerminalEventInfoOf);
+
+  ListenerRecord& l = Listener();
+  l.socket = OpenListener(params.porta, &l.local);
+  if (l.socket < 0) {
+    LogLine("Erro abrindo porta %d para os terminais", params.porta);
+    return false;
+  }
+  l.socket_type = SOCK_STREAM;
+  l.protocol = IPPROTO_TCP;
+  if (!loop.Watch(l.socket, EPOLLIN, [](uint32_t) { OnAccept(); })) {
+    close(l.socket);
+    l.socket = -1;
+    return false;
+  }
+  l.state.store(1);
+  SetProtocolList({ProtocolLine(l.display_name, 0, TerminalLimit())});
+  // The slots start free: state 4, nothing allocated (the table was made that way).
+  SetConnectedCount(0);
+  CountDbSuccess();
+  LogonAttempts.store(0);
+  return true;
+}
+
+EventLoop& LinkLoop() { return *link_loop; }
+const VonelParams& LinkParams() { return link_params; }
+
+int CountRunningTerminals() {
+  int count = 0;
+  for (int nt = 0; nt < TableSize(); ++nt) {
+    if (Slot(nt).thread_running.load() != 0) ++count;
+  }
+  return count;
+}
+
+int RefreshStatusLists() {
+  if (TableSize() == 0) return 0;
+  std::vector<std::string> terminals;
+  int count = 0;
+  for (int nt = 0; nt < TableSize(); ++nt) {
+    const TerminalSlot& s = Slot(nt);
+    if (s.thread_running.load() == 0) continue;
+    ++count;
+    terminals.push_back(TerminalLine(s.Registration()));
+  }
+  SetTerminalList(std::move(terminals));
+  SetProtocolList({ProtocolLine(Listener().display_name, count, TerminalLimit())});
+  return count;
+}
 
 }  // namespace vonel

@@ -1,6 +1,7 @@
 #include "server/startup/command_line.h"
 
 #include <cctype>
+#include <cstdlib>
 
 namespace vonel {
 
@@ -25,6 +26,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (i == 0) continue;
     if (args[i] == "--version") cl.version = true;
     if (args[i] == "--background") cl.console_echo = false;
+    if (args[i].rfind("--link-second-ms=", 0) == 0) {
+      int ms = std::atoi(args[i].c_str() + 17);
+      if (ms > 0) cl.link_second_ms = ms;
+    }
   }
   cl.watchdog = WatchdogFromCommandLine(line);
   return cl;

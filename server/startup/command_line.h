@@ -11,6 +11,9 @@ struct CommandLine {
   int watchdog = 0;          // heartbeat descriptor; 0 = no watchdog
   bool version = false;      // --version: print the About texts and end
   bool console_echo = true;  // --background: log lines not echoed on standard output
+  // --link-second-ms=N: milliseconds in one second of the terminals' protocol timers and
+  // ticks (1000; tests shorten it).
+  int link_second_ms = 1000;
 };
 
 // The watchdog rule: when the whole command line (arguments joined by blanks) ends in a

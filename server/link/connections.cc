@@ -1,0 +1,263 @@
+#include "server/link/connections.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/clock.h"
+#include "server/link/frame_router.h"
+#include "server/link/send_requests.h"
+#include "server/link/terminal_link.h"
+#include "server/link/terminal_slot.h"
+#include "server/startup/operator_log.h"
+
+namespace vonel {
+
+namespace {
+
+// A connected slot that has not registered within this many seconds is stale.
+constexpr int64_t kRegistrationSeconds = 3;
+
+// Takes at most this many connections per accept event; the loop comes back for more.
+constexpr int kAcceptsPerEvent = 16;
+
+void UncountListener() {
+  std::atomic<int32_t>& count = Listener().connection_count;
+  int32_t c = count.load();
+  while (c > 0 && !count.compare_exchange_weak(c, c - 1)) {
+  }
+}
+
+// Tells the slot's terminal thread to end and forgets it; the thread is never waited for.
+void QuitThread(TerminalSlot& s) {
+  if (s.thread_queue) s.thread_queue->PostQuit();
+  s.thread_queue.reset();
+}
+
+// The failure exit of an accept: the slot is given back.
+void ReleaseAllocation(int nt) {
+  UncountConnected();
+  Slot(nt).allocated.store(0);
+}
+
+bool WatchSlot(int nt, int fd) {
+  return LinkLoop().Watch(fd, EPOLLIN | EPOLLRDHUP, [nt, fd](uint32_t) {
+    TerminalSlot& s = Slot(nt);
+    if (s.socket != fd || s.state.load() != kSockConnected) return;
+    OnReadable(nt);
+  });
+}
+
+bool IsAddressText(const std::string& text) {
+  if (text.size() != frame::kEndIpLength) return false;
+  for (char c : text) {
+    if (c != '.' && (c < '0' || c > '9')) return false;
+  }
+  return true;
+}
+
+// A new connection in slot nt starts with nothing of the one before.
+void PrepareSlot(TerminalSlot& s, int fd, const sockaddr_in& peer) {
+  s.socket = fd;
+  s.peer = peer;
+  s.reader.Reset();
+  s.rejected_in_a_row = 0;
+  s.thread_index = -1;
+  s.SetRegistration("");
+  s.in_service.store(0);
+  s.sent.store(0);
+  s.terminal_type.store(0);
+  for (TerminalChannel* c : {&s.consulta, &s.comando, &s.acao}) {
+    c->link.store(0);
+    c->ClearOutgoing();
+    c->ClearIncoming();
+  }
+}
+
+void AcceptOne(int fd, const sockaddr_in& peer) {
+  ListenerRecord& l = Listener();
+  l.state.store(3);
+  int nt = AllocateSlot();
+  if (nt < 0) {
+    SendBytes(fd, frame::BuildRegistrationReply());
+    close(fd);
+    l.state.store(2);
+    return;
+  }
+  std::string text = frame::PeerText(ntohl(peer.sin_addr.s_addr));
+  if (!IsAddressText(text)) {
+    LogLine("Estou SEM ENDERECO IP !!!!!!!!!!!!!");
+    close(fd);
+    ReleaseAllocation(nt);
+    return;
+  }
+  int old = FindSlotByAddress(text);
+  if (old >= 0) {
+    SendBytes(fd, frame::BuildRegistrationReply());
+    close(fd);
+    l.state.store(2);
+    FreeSlot(old);
+    FreeSlot(nt);
+    LogLine("CONEXAO    RECUSADA   !!!!!!!");
+    char event[128];
+    snprintf(event, sizeof event, "Dupla Conexão!!! Ip %s, ind_ant = %d, ind_novo = %d",
+             text.c_str(), old, nt);
+    LogEvent(kLevelInfo, 190, event);
+    return;
+  }
+  TerminalSlot& s = Slot(nt);
+  PrepareSlot(s, fd, peer);
+  if (!WatchSlot(nt, fd)) {
+    close(fd);
+    s.socket = -1;
+    ReleaseAllocation(nt);
+    return;
+  }
+  LogLine("!!!!!!!!Indice Encontrado -> %d !!!!!!!", nt);
+  s.socket_type = l.socket_type;
+  s.protocol = l.protocol;
+  s.listener = 0;
+  s.state.store(kSockConnected);
+  l.state.store(2);
+}
+
+}  // namespace
+
+void OnAccept() {
+  for (int i = 0; i < kAcceptsPerEvent; ++i) {
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    int fd = accept4(Listener().socket, reinterpret_cast<sockaddr*>(&peer), &length,
+                     SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
+        LogLine("falha em addrlen, retornando ");
+      }
+      return;
+    }
+    AcceptOne(fd, peer);
+  }
+}
+
+int32_t FindSlotByAddress(const std::string& address, int except) {
+  const int64_t now = ProcessClock().WallSeconds();
+  for (int nt = 0; nt < TableSize(); ++nt) {
+    TerminalSlot& s = Slot(nt);
+    if (nt == except || s.state.load() != kSockConnected) continue;
+    std::string key = s.AddressKey();
+    if (!key.empty() || now - s.allocation_time < kRegistrationSeconds) {
+      if (!key.empty() &&
+          key.compare(0, frame::kEndIpLength, address, 0, frame::kEndIpLength) == 0) {
+        return nt;
+      }
+      continue;
+    }
+    // Connected for 3 seconds or more and never registered: stale.
+    CloseSlotSocket(nt);
+    s.ClearEndIp();
+    s.allocated.store(0);
+    s.thread_running.store(0);
+    s.stall_flag.store(0);
+    s.stall_count.store(0);
+    s.in_service.store(0);
+    s.state.store(kSockFree);
+  }
+  return -1;
+}
+
+void CloseSlotSocket(int nt) {
+  TerminalSlot& s = Slot(nt);
+  if (s.socket >= 0) {
+    LinkLoop().Unwatch(s.socket);
+    close(s.socket);
+    s.socket = -1;
+  }
+  s.reader.Reset();
+  s.rejected_in_a_row = 0;
+}
+
+void OnPeerClosed(int nt) {
+  TerminalSlot& s = Slot(nt);
+  if (s.state.load() == kSockFree) return;
+  LogLine("VALOR DE K = %d", nt);
+  LogLine("CONNECTEDSOCKETS (STATUS) = %d", s.state.load());
+  if (s.state.load() == kSockConnected) {
+    CloseSlotSocket(nt);
+    s.state.store(kSockFree);
+    LogLine("em DATAREADY, SOCKSTAT_CONNECTED, k = %d", nt);
+  }
+  LogLine("APOS IF, em FD_CLOSE");
+  if (s.thread_running.load() != 0) {
+    LogLine("Recebeu FD_CLOSE!!! lparam %ld k = %d", 32L, nt);  // the event word of a close
+    LogLine("Fechando Handle K= %d", nt);
+    LogLine("Fechando Handle Socket=%ld", static_cast<long>(s.thread_index));
+    LogLine("Fechando Handle %ld", s.thread_handle);
+    QuitThread(s);
+    LogLine("Fechou SOCKET indice %d", nt);
+    UncountListener();
+    s.thread_running.store(0);
+    s.ClearAddressKey();
+    s.stall_flag.store(0);
+    s.stall_count.store(0);
+    s.in_service.store(0);
+    UncountConnected();
+  }
+  s.allocated.store(0);
+}
+
+void MwEncerra(int nt) {
+  LogLine("%s %d", "Vai Encerrar Nodar ", nt);
+  TerminalSlot& s = Slot(nt);
+  int k = s.socket_index.load();
+  TerminalSlot& sk = Slot(k);
+  long fd = sk.socket;
+  if (sk.state.load() == kSockConnected) {
+    CloseSlotSocket(k);
+    sk.state.store(kSockFree);
+  }
+  if (s.thread_running.load() != 0) {
+    LogLine("Recebeu MW_ENCERRA lparam %ld k = %d", 0L, k);
+    LogLine("Encerrando Thread %ld", static_cast<long>(s.thread_id));
+    QuitThread(s);
+    LogLine("Fechando Socket=%ld", fd);
+    LogLine("Fechando Handle %ld", s.thread_handle);
+    LogLine("Encerrou indice %d", k);
+    UncountListener();
+    s.thread_running.store(0);
+    s.stall_flag.store(0);
+    s.stall_count.store(0);
+    UncountConnected();
+  }
+  s.ClearAddressKey();
+  s.allocated.store(0);
+}
+
+void FreeSlot(int nt) {
+  LogLine("Fechando indice %d", nt);
+  TerminalSlot& s = Slot(nt);
+  if (s.state.load() == kSockConnected) {
+    CloseSlotSocket(nt);
+    s.state.store(kSockFree);
+    LogLine("em DATAREADY, SOCKSTAT_CONNECTED, k = %d", nt);
+  }
+  LogLine("APOS IF, em FD_CLOSE");
+  if (s.thread_running.load() != 0) {
+    QuitThread(s);
+    LogLine("Fechou SOCKET indice %d", nt);
+    UncountListener();
+    s.thread_running.store(0);
+    s.stall_flag.store(0);
+    s.stall_count.store(0);
+    s.in_service.store(0);
+    UncountConnected();
+  }
+  s.ClearAddressKey();
+  s.allocated.store(0);
+}
+
+}  // namespace vonel

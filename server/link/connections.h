@@ -1,0 +1,32 @@
+// Connections as the main thread handles them: accepting a terminal into a slot or refusing
+// it, finding double connections and stale unregistered slots, and the three ways a slot is
+// closed (the peer closed, MW_ENCERRA from a terminal thread or supervisor, FreeSlot).
+//
+// Everything here runs on the main loop's thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vonel {
+
+// The listening socket has a connection to accept.
+void OnAccept();
+
+// The slot in state 5 whose address key is `address`, or -1. On the way every connected
+// slot that has not registered 3 seconds or more after it was accepted is stale: its
+// socket is closed and the slot freed. `except` (a slot that is registering now) is
+// neither matched nor treated as stale.
+int32_t FindSlotByAddress(const std::string& address, int except = -1);
+
+// The peer closed slot nt's connection (or it broke).
+void OnPeerClosed(int nt);
+// MW_ENCERRA: the server closes the terminal of slot nt.
+void MwEncerra(int nt);
+// Frees slot nt: a double connection or an address registered again.
+void FreeSlot(int nt);
+
+// Closes slot nt's socket (if open) and forgets any partial frame.
+void CloseSlotSocket(int nt);
+
+}  // namespace vonel
