@@ -118,8 +118,8 @@ TEST_F(LinkTest, TerminalRegistersIsInitialisedAndItsFramesAreRoutedOnlyInServic
   // In service now: an action is routed to the action buffer and the terminal thread.
   ASSERT_TRUE(t.SendData({'V', 9, 8}));
   ASSERT_TRUE(Wait("Mensagem consulta Term 127.000.000.005 - 0")) << Out();
-  EXPECT_TRUE(Contains(Out(), "Recebeu TCP/IP V, O, I, E ou T\n"));
-  EXPECT_TRUE(Contains(Out(), "\n 56 09 08\n"));
+  EXPECT_TRUE(Wait("Recebeu TCP/IP V, O, I, E ou T\n"));
+  EXPECT_TRUE(Wait("\n 56 09 08\n"));
 
   t.Close();
   ASSERT_TRUE(Wait("Vai Desconectar  i = 0 ?????")) << Out();
@@ -148,9 +148,9 @@ TEST_F(LinkTest, RegistrationOfType10AndAnAddressOtherThanThePeers) {
   ASSERT_TRUE(l.Connect());
   ASSERT_TRUE(l.Register());
   EXPECT_TRUE(l.WaitClosed(5000));
-  EXPECT_TRUE(Contains(Out(),
-                       "Registro recusado: endereco 127.000.000.006 na conexao de "
-                       "127.000.000.007, indice 1"))
+  EXPECT_TRUE(
+      Wait("Registro recusado: endereco 127.000.000.006 na conexao de "
+           "127.000.000.007, indice 1"))
       << Out();
   EXPECT_TRUE(ten.SendData({'V', 1}));
   EXPECT_TRUE(Wait("Mensagem consulta Term 127.000.000.006 - 0")) << Out();
@@ -182,7 +182,7 @@ TEST_F(LinkTest, ThirdTerminalBeyondTheLimitIsRefusedWithTheReply) {
   EXPECT_EQ(f.data.size(), 22u);  // 28 bytes with the header
   EXPECT_EQ(std::string(f.data.begin(), f.data.end()), std::string("Connectado ao HOST!!!", 22));
   EXPECT_TRUE(c.WaitClosed(5000));
-  EXPECT_TRUE(Contains(Out(), "Atingiu qtde. maxima de nodars "));
+  EXPECT_TRUE(Wait("Atingiu qtde. maxima de nodars "));
   EXPECT_TRUE(WaitEvent("1 191 Atingiu qtde. maxima de nodars  ."));
 
   // When one leaves, the third gets in.
@@ -257,11 +257,11 @@ TEST_F(LinkTest, FiveMoreWrongInitialisationAnswersWarmStartTheTerminal) {
   }
   EXPECT_TRUE(t.WaitClosed(5000));
   EXPECT_EQ(answers, 6);
+  ASSERT_TRUE(Wait("Estou aqui em warm_start !!!!!!!!!!")) << Out();
   std::string out = Out();
   EXPECT_TRUE(Contains(out, "\nAvisaCpbbComando\n")) << out;
   EXPECT_TRUE(Contains(out, "\nAvisoAoCpbbComando\n")) << out;
   EXPECT_TRUE(Contains(out, "Ocorreu warm start no nodar 127.000.000.013 cod warm=ADh ")) << out;
-  EXPECT_TRUE(Wait("Estou aqui em warm_start !!!!!!!!!!")) << Out();
   EXPECT_TRUE(
       WaitEvent("1 173 Terminal 127.000.000.013-0 -  Numero de tentativas de receber "
                 "resposta para inicializacao atingiu o maximo."))
@@ -285,6 +285,7 @@ TEST_F(LinkTest, SilentTerminalIsWarmStartedWhenTheCommandTimerEnds) {
   std::string why;
   ASSERT_TRUE(t.StartUp(5000, &why)) << why;
   EXPECT_TRUE(t.WaitClosed(10000));
+  ASSERT_TRUE(Wait("Estou aqui em warm_start !!!!!!!!!!")) << Out();
   std::string out = Out();
   EXPECT_TRUE(Contains(out, "Ocorreu Timeout idEvent 1101 Ender-> ")) << out;
   EXPECT_TRUE(Contains(out, "AbortaComando...\n")) << out;
