@@ -28,18 +28,16 @@ int32_t DecimalByte(std::string_view text) {
 
 }  // namespace
 
-int32_t PendingCommandNumber(PendingCommandBytes pending) {
-  const char digits[2] = {static_cast<char>(pending[wire::pending_command::kNumber]),
-                          static_cast<char>(pending[wire::pending_command::kNumber + 1])};
-  return TwoDigitsValue(digits);
+int32_t PendingCommandNumber(PendingCommandText pending) {
+  return TwoDigitsValue(pending.data() + wire::pending_command::kNumber);
 }
 
-std::string PendingCommandParameter(PendingCommandBytes pending) {
+std::string PendingCommandParameter(PendingCommandText pending) {
   std::string text;
   for (size_t i = 0; i < wire::pending_command::kParameterSize; ++i) {
-    const uint8_t c = pending[wire::pending_command::kParameter + i];
+    const char c = pending[wire::pending_command::kParameter + i];
     if (c == ' ' || c == '\0') break;
-    text.push_back(static_cast<char>(c));
+    text.push_back(c);
   }
   return text;
 }

@@ -24,14 +24,15 @@
 
 namespace vonel {
 
-using PendingCommandBytes = std::span<const uint8_t, wire::pending_command::kSize>;
+// The 19 characters of a PendingCommand as the protocol record keeps them.
+using PendingCommandText = std::span<const char, wire::pending_command::kSize>;
 
 // Bytes 1-2 read as a decimal number the way the digit conversions read two characters
 // (leading digits: "07" gives 7, "7x" gives 7, "x7" gives 0). A number without a
 // catalogue row (CommandCatalogue::Find gives nullptr) is refused.
-int32_t PendingCommandNumber(PendingCommandBytes pending);
+int32_t PendingCommandNumber(PendingCommandText pending);
 // Bytes 4-18 up to the first blank (or zero byte).
-std::string PendingCommandParameter(PendingCommandBytes pending);
+std::string PendingCommandParameter(PendingCommandText pending);
 
 // The row's code and parameter byte (2 bytes); kMessageBadInput outside 0..99.
 int32_t BuildCommandHeader(int32_t number, std::span<uint8_t> out);

@@ -13,9 +13,9 @@ namespace {
 
 using namespace testing_bytes;
 
-std::array<uint8_t, 19> Pending(std::string_view text) {
-  std::array<uint8_t, 19> p{};
-  for (size_t i = 0; i < p.size() && i < text.size(); ++i) p[i] = static_cast<uint8_t>(text[i]);
+std::array<char, 19> Pending(std::string_view text) {
+  std::array<char, 19> p{};
+  for (size_t i = 0; i < p.size() && i < text.size(); ++i) p[i] = text[i];
   return p;
 }
 
