@@ -13,10 +13,20 @@ namespace {
 
 using cattest::CatalogueDbTest;
 
-// The five tables with only the columns the cursors name (the reference schema's own,
-// if any, are replaced: this database is a copy).
+// The five tables with only the columns the cursors name (the reference schema's own
+// tables or views are replaced: this database is a copy).
 constexpr const char* kTables = R"(
-  DROP TABLE IF EXISTS cp_nb, pend_on002on, pend_on002off, pend_on002lpz, dig002 CASCADE;
+  DO $$
+  DECLARE r record;
+  BEGIN
+    FOR r IN SELECT c.relname, c.relkind FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+             WHERE n.nspname = 'public'
+               AND c.relname IN ('cp_nb', 'pend_on002on', 'pend_on002off', 'pend_on002lpz', 'dig002')
+    LOOP
+      EXECUTE format(CASE r.relkind WHEN 'v' THEN 'DROP VIEW %I CASCADE' ELSE 'DROP TABLE %I CASCADE' END,
+                     r.relname);
+    END LOOP;
+  END $$;
   CREATE TABLE cp_nb(end_ip text, st text, blueb text, nodar text);
   CREATE TABLE pend_on002on(end_ip text, status text);
   CREATE TABLE pend_on002off(end_ip text, status_off text);
