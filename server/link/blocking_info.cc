@@ -11,8 +11,16 @@ namespace vonel {
 namespace {
 
 std::atomic<int> mode{0};
-std::mutex mu;
-BlockingDescriptions descriptions;  // guarded by mu
+
+struct Store {
+  std::mutex mu;
+  BlockingDescriptions descriptions;  // guarded by mu
+};
+
+Store& S() {
+  static Store* store = new Store;  // never destroyed: terminal threads run until exit
+  return *store;
+}
 
 }  // namespace
 
@@ -20,8 +28,8 @@ void SetBlockingListMode(int m) { mode.store(m); }
 int BlockingListMode() { return mode.load(); }
 
 BlockingDescriptions GetBlockingDescriptions() {
-  std::lock_guard<std::mutex> lock(mu);
-  return descriptions;
+  std::lock_guard<std::mutex> lock(S().mu);
+  return S().descriptions;
 }
 
 void LoadBlockingInfo(int nt) {
@@ -33,9 +41,9 @@ void LoadBlockingInfo(int nt) {
     mode.store(0);
     return;
   }
-  std::lock_guard<std::mutex> lock(mu);
-  descriptions.sad = sad;
-  descriptions.tipo = tipo;
+  std::lock_guard<std::mutex> lock(S().mu);
+  S().descriptions.sad = sad;
+  S().descriptions.tipo = tipo;
 }
 
 }  // namespace vonel

@@ -20,11 +20,18 @@ LinkTimings timings;
 struct TimerRecords {
   ExpiryRoutine routine[2] = {nullptr, nullptr};
 };
-std::unique_ptr<TimerRecords[]> records;
+// Never freed, like everything terminal threads use: they run until the process ends.
+TimerRecords* records = nullptr;
 
 // Which terminal thread (by serial number) owns each slot's tick.
-std::mutex tick_mu;
-std::vector<uint32_t> tick_owner;
+struct TickOwners {
+  std::mutex mu;
+  std::vector<uint32_t> owner;  // guarded by mu
+};
+TickOwners& Ticks() {
+  static TickOwners* ticks = new TickOwners;
+  return *ticks;
+}
 
 int Which(int nt, int32_t index) { return index == ConsultaTimer(nt) ? 0 : 1; }
 
@@ -51,9 +58,10 @@ void SetLinkTimings(const LinkTimings& t) { timings = t; }
 const LinkTimings& GetLinkTimings() { return timings; }
 
 void CreateTimerRecords(int slots) {
-  records = std::make_unique<TimerRecords[]>(slots);
-  std::lock_guard<std::mutex> lock(tick_mu);
-  tick_owner.assign(slots, 0);
+  delete[] records;  // a table made again (tests) replaces the one before
+  records = new TimerRecords[static_cast<size_t>(slots)];
+  std::lock_guard<std::mutex> lock(Ticks().mu);
+  Ticks().owner.assign(static_cast<size_t>(slots), 0);
 }
 
 void StartTimer(int nt, int32_t index, int seconds, ExpiryRoutine routine) {
@@ -78,8 +86,8 @@ void StartTick(int nt) {
   TerminalSlot& s = Slot(nt);
   std::weak_ptr<MessageQueue> queue = s.own_queue;
   {
-    std::lock_guard<std::mutex> lock(tick_mu);
-    tick_owner[nt] = s.thread_id;
+    std::lock_guard<std::mutex> lock(Ticks().mu);
+    Ticks().owner[static_cast<size_t>(nt)] = s.thread_id;
     LinkLoop().timers().Set(static_cast<uint32_t>(kTickBase + nt), kTickSeconds * timings.second_ms,
                             [queue](uint32_t) {
                               RunGuarded("PRITimeoutProc", [&] {
@@ -92,10 +100,11 @@ void StartTick(int nt) {
 
 void StopTick(int nt) {
   {
-    std::lock_guard<std::mutex> lock(tick_mu);
-    if (tick_owner[nt] == Slot(nt).thread_id) {
+    std::lock_guard<std::mutex> lock(Ticks().mu);
+    uint32_t& owner = Ticks().owner[static_cast<size_t>(nt)];
+    if (owner == Slot(nt).thread_id) {
       LinkLoop().timers().Kill(static_cast<uint32_t>(kTickBase + nt));
-      tick_owner[nt] = 0;
+      owner = 0;
     }
   }
   LogLine("Resetou Timeout");

@@ -26,7 +26,11 @@ class ProtocolTimersTest : public ::testing::Test {
       lines_.push_back(line);
     });
   }
-  void TearDown() override { SetLineObserver({}); }
+  void TearDown() override {
+    SetLineObserver({});
+    // The queues run on this test's clock: they go with it.
+    for (int nt = 0; nt <= TableSize(); ++nt) Slot(nt).own_queue.reset();
+  }
 
   void Prepare(int limit, int table_size) {
     ASSERT_EQ(CreateConnectionTable(limit, table_size), table_size);

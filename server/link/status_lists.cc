@@ -7,30 +7,37 @@ namespace vonel {
 
 namespace {
 
-std::mutex mu;
-std::vector<std::string> protocol_lines;  // guarded by mu
-std::vector<std::string> terminal_lines;  // guarded by mu
+struct Lists {
+  std::mutex mu;
+  std::vector<std::string> protocol;  // guarded by mu
+  std::vector<std::string> terminal;  // guarded by mu
+};
+
+Lists& L() {
+  static Lists* lists = new Lists;  // never destroyed: other threads read it until exit
+  return *lists;
+}
 
 }  // namespace
 
 std::vector<std::string> ProtocolList() {
-  std::lock_guard<std::mutex> lock(mu);
-  return protocol_lines;
+  std::lock_guard<std::mutex> lock(L().mu);
+  return L().protocol;
 }
 
 std::vector<std::string> TerminalList() {
-  std::lock_guard<std::mutex> lock(mu);
-  return terminal_lines;
+  std::lock_guard<std::mutex> lock(L().mu);
+  return L().terminal;
 }
 
 void SetProtocolList(std::vector<std::string> lines) {
-  std::lock_guard<std::mutex> lock(mu);
-  protocol_lines = std::move(lines);
+  std::lock_guard<std::mutex> lock(L().mu);
+  L().protocol = std::move(lines);
 }
 
 void SetTerminalList(std::vector<std::string> lines) {
-  std::lock_guard<std::mutex> lock(mu);
-  terminal_lines = std::move(lines);
+  std::lock_guard<std::mutex> lock(L().mu);
+  L().terminal = std::move(lines);
 }
 
 std::string ProtocolLine(const std::string& name, int count, int limit) {

@@ -1,7 +1,6 @@
 #include "server/protocol/protocol_record.h"
 
 #include <cstring>
-#include <memory>
 
 #include "server/protocol/action_machine.h"
 #include "server/protocol/command_machine.h"
@@ -11,13 +10,15 @@ namespace vonel {
 
 namespace {
 
-std::unique_ptr<ProtocolRecord[]> table;
+// Never freed: terminal threads use their records until the process ends.
+ProtocolRecord* table = nullptr;
 int table_size = 0;
 
 }  // namespace
 
 void CreateProtocolTable(int count) {
-  table = std::make_unique<ProtocolRecord[]>(count);
+  delete[] table;  // a table made again (tests) replaces the one before
+  table = new ProtocolRecord[static_cast<size_t>(count)];
   table_size = count;
 }
 

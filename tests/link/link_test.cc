@@ -155,6 +155,9 @@ TEST_F(LinkTest, RegistrationOfType10AndAnAddressOtherThanThePeers) {
   EXPECT_TRUE(ten.SendData({'V', 1}));
   EXPECT_TRUE(Wait("Mensagem consulta Term 127.000.000.006 - 0")) << Out();
   EXPECT_FALSE(ten.closed());
+  // The server ends cleanly with a terminal still connected.
+  EXPECT_EQ(server_->Stop(), 0);
+  EXPECT_TRUE(ten.WaitClosed(5000));
 }
 
 TEST_F(LinkTest, AddressTranslationAllowsAnotherAddress) {
