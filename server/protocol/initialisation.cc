@@ -55,8 +55,8 @@ void VerificaInicializacao(int nt) {
             Listener().connection_count.load());
     p.init_pending = false;
     p.command.state = EstRepousoComando;
-  } else if (tr.retry2 < kInitRetries) {
-    ++tr.retry2;
+  } else if (++tr.retry2 < kInitRetries) {
+    // Counted before the test, so that the fifth wrong answer in a row is the last.
     p.command.state = RecebeDadosInic;
   } else {
     StopTimer(nt, ComandoTimer(nt));

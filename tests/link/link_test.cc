@@ -243,7 +243,7 @@ TEST_F(LinkTest, ConnectionThatNeverRegistersTurnsStaleAfterThreeSeconds) {
   EXPECT_TRUE(Wait("fim ok de inicializacao nt= 0, total nodars = 3")) << Out();
 }
 
-TEST_F(LinkTest, FiveMoreWrongInitialisationAnswersWarmStartTheTerminal) {
+TEST_F(LinkTest, FiveWrongInitialisationAnswersWarmStartTheTerminal) {
   Start();
   Terminal t(At(*server_, "127.0.0.13", InitAnswer::kWrong));
   std::string why;
@@ -259,7 +259,7 @@ TEST_F(LinkTest, FiveMoreWrongInitialisationAnswersWarmStartTheTerminal) {
     ++answers;
   }
   EXPECT_TRUE(t.WaitClosed(5000));
-  EXPECT_EQ(answers, 6);
+  EXPECT_EQ(answers, 5);
   ASSERT_TRUE(Wait("Estou aqui em warm_start !!!!!!!!!!")) << Out();
   std::string out = Out();
   EXPECT_TRUE(Contains(out, "\nAvisaCpbbComando\n")) << out;
