@@ -71,11 +71,37 @@ inline constexpr size_t kKind4Exit = 500;
 inline constexpr size_t kWorkdayRule = 501;
 inline constexpr size_t kLastExit = 502;       // DDMMYYhhmm
 inline constexpr size_t kWorkdayParams = 512;  // 3, 2, 2
+inline constexpr size_t kMinimumRest = 512;    // 3 decimal digits, minutes
+inline constexpr size_t kToleranceA = 515;     // 2 decimal digits, minutes
+inline constexpr size_t kToleranceB = 517;     // 2 decimal digits, minutes
 inline constexpr size_t kTemplateAreaA = 519;  // titular templates
 inline constexpr size_t kTemplateAreaB = 932;  // alternate templates
 inline constexpr size_t kTemplateAreaSize = 413;
 inline constexpr size_t kTemplateLevel = 1345;
 inline constexpr size_t kDuressBlock = 1346;  // 413 bytes
 }  // namespace access_pos
+
+// Positions in RegisHA: the dates and times of earlier passages (DDMMYYhhmm each).
+namespace regisha_pos {
+inline constexpr size_t kLastMeal = 12;       // last meal passage
+inline constexpr size_t kLastMealOther = 24;  // last meal-band passage, other direction
+inline constexpr size_t kWorkdayStart = 36;   // start of the work day
+inline constexpr size_t kWorkdayEnd = 48;     // end of the work day
+inline constexpr size_t kAntiDouble = 60;     // DDMMYYhhmm00
+inline constexpr size_t kAntiDoubleSize = 12;
+inline constexpr size_t kDateTimes = 12;  // the five date-times written back, 60 chars
+inline constexpr size_t kDateTimesSize = 60;
+inline constexpr char kNoAntiDouble[] = "010106000000";
+}  // namespace regisha_pos
+
+// Positions in Regisnovo.
+namespace regisnovo_pos {
+inline constexpr size_t kCategory = 14;          // the person's category digit
+inline constexpr size_t kMaxInterval = 15;       // 3: hours, may have a fraction
+inline constexpr size_t kMinInterval = 18;       // 3: minutes
+inline constexpr size_t kMealIntervalRule = 21;  // '1' = the meal-interval rule applies
+inline constexpr size_t kWorkdayLimit = 22;      // 3: minutes
+inline constexpr size_t kWorkdayBandRule = 25;   // '1' = the work-day band rule applies
+}  // namespace regisnovo_pos
 
 }  // namespace vonel

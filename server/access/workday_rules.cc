@@ -31,9 +31,9 @@ int WorkdayRestRule(const AccessRecord& record, const BandMatch& match, const Pa
   if (FieldChar(record, access_pos::kWorkdayRule) != '1') return 0;
   const int64_t s = match.band_start;
   const int64_t e = match.band_end;
-  const int64_t rest = DecimalValue(FieldText(record, access_pos::kWorkdayParams, 3));
-  const int64_t a = DecimalValue(FieldText(record, access_pos::kWorkdayParams + 3, 2));
-  const int64_t b = DecimalValue(FieldText(record, access_pos::kWorkdayParams + 5, 2));
+  const int64_t rest = DecimalValue(FieldText(record, access_pos::kMinimumRest, 3));
+  const int64_t a = DecimalValue(FieldText(record, access_pos::kToleranceA, 2));
+  const int64_t b = DecimalValue(FieldText(record, access_pos::kToleranceB, 2));
   const CivilTime now = PassageCivil(t);
   const CivilTime last =
       ParseDateTimeText(FieldText(record, access_pos::kLastExit, kDateTimeTextSize));

@@ -16,9 +16,9 @@ AccessRecord RestRecord(const char* last, const char* rest, const char* a, const
   AccessRecord r = test::Zeroed<AccessRecord>();
   SetField(&r, access_pos::kWorkdayRule, "1");
   SetField(&r, access_pos::kLastExit, last);
-  SetField(&r, access_pos::kWorkdayParams, rest);
-  SetField(&r, access_pos::kWorkdayParams + 3, a);
-  SetField(&r, access_pos::kWorkdayParams + 5, b);
+  SetField(&r, access_pos::kMinimumRest, rest);
+  SetField(&r, access_pos::kToleranceA, a);
+  SetField(&r, access_pos::kToleranceB, b);
   return r;
 }
 
