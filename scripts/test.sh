@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Sets up everything (scripts/setup.sh) and runs every test with CTest.
+# Sets up everything (scripts/setup.sh) and runs every test with CTest, then again on a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/; skipped with
+# VONEL_SKIP_SANITIZE=1).
 #
 #   scripts/test.sh [ctest arguments...]      e.g. scripts/test.sh -R pool
 #
@@ -40,4 +42,22 @@ done
 jobs="$(nproc)"
 ((jobs >= 2)) || jobs=2
 vonel_say "running tests (-j$jobs)"
-exec ctest --test-dir "$VONEL_BUILD_DIR" --output-on-failure -j"$jobs" "$@"
+ctest --test-dir "$VONEL_BUILD_DIR" --output-on-failure -j"$jobs" "$@"
+
+# The same tests again on a build with AddressSanitizer and UndefinedBehaviorSanitizer, which
+# catch memory and undefined-behaviour faults that pass unnoticed in the normal build.
+# VONEL_SKIP_SANITIZE=1 skips this second run.
+if [[ "${VONEL_SKIP_SANITIZE:-0}" != 1 ]]; then
+  asan_dir="$VONEL_BUILD_DIR-asan"
+  vonel_say "building with sanitizers in $asan_dir"
+  generator=()
+  [[ -f "$asan_dir/CMakeCache.txt" ]] || generator=(-G Ninja)
+  mkdir -p "$asan_dir"
+  if ! { cmake -S "$VONEL_REPO" -B "$asan_dir" "${generator[@]}" -DVONEL_SANITIZE=ON \
+      -DCMAKE_BUILD_TYPE=Debug && cmake --build "$asan_dir" -j"$(nproc)"; } >"$asan_dir/sanitize-build.log" 2>&1; then
+    tail -n 40 "$asan_dir/sanitize-build.log"
+    vonel_die "the sanitizer build failed (whole log: $asan_dir/sanitize-build.log)"
+  fi
+  vonel_say "running tests with sanitizers (-j$jobs)"
+  VONEL_BUILD_DIR="$asan_dir" ctest --test-dir "$asan_dir" --output-on-failure -j"$jobs" "$@"
+fi
