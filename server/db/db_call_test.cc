@@ -72,9 +72,9 @@ TEST(FieldText, ConversionsFillExactlyAndReportBadText) {
   EXPECT_FALSE(DigitPairsToBytes("0812", 4, b));  // too short: the rest is 0
   EXPECT_EQ(std::vector<uint8_t>(b, b + 4), (std::vector<uint8_t>{8, 12, 0, 0}));
 
-  EXPECT_TRUE(HexToBytes("0aFF10", 6, b));
+  EXPECT_TRUE(HexDigitsToBytes("0aFF10", 6, b));
   EXPECT_EQ(std::vector<uint8_t>(b, b + 3), (std::vector<uint8_t>{0x0A, 0xFF, 0x10}));
-  EXPECT_FALSE(HexToBytes("0G", 2, b));
+  EXPECT_FALSE(HexDigitsToBytes("0G", 2, b));
   EXPECT_EQ(BytesToHex(b, 1), "00");
   const uint8_t raw[] = {0x0A, 0xFF};
   EXPECT_EQ(BytesToHex(raw, 2), "0AFF");

@@ -40,7 +40,7 @@ bool DigitPairsToBytes(std::string_view text, size_t pairs, uint8_t* out) {
   return Convert(text, pairs, out, 10, DecimalDigit);
 }
 
-bool HexToBytes(std::string_view text, size_t hex_digits, uint8_t* out) {
+bool HexDigitsToBytes(std::string_view text, size_t hex_digits, uint8_t* out) {
   return Convert(text, hex_digits / 2, out, 16, HexDigit);
 }
 

@@ -2,7 +2,7 @@
 //
 //   DigitPairsToBytes  "0800120013001800" -> 8, 0, 12, 0, 13, 0, 18, 0 (pairs of decimal
 //                      digits, each one byte 0..99: time bands)
-//   HexToBytes         "0A1B" -> 0x0A, 0x1B (templates)
+//   HexDigitsToBytes   "0A1B" -> 0x0A, 0x1B (templates)
 //   BytesToHex         the reverse, upper case
 //   DigitsToBcd        "20240131" -> 0x20, 0x24, 0x01, 0x31 (packed BCD, high half first)
 //
@@ -19,7 +19,7 @@
 namespace vonel {
 
 bool DigitPairsToBytes(std::string_view text, size_t pairs, uint8_t* out);
-bool HexToBytes(std::string_view text, size_t hex_digits, uint8_t* out);
+bool HexDigitsToBytes(std::string_view text, size_t hex_digits, uint8_t* out);
 std::string BytesToHex(const uint8_t* bytes, size_t count);
 bool DigitsToBcd(std::string_view text, size_t digits, uint8_t* out);
 

@@ -52,7 +52,7 @@ void Collect(const Call& c, const char* prefix, std::array<std::string, 6>* to) 
 
 // hex(n) of `text` at `out`. A missing (NULL) template leaves zeros and is not an error.
 bool Hex(const std::string& text, size_t digits, uint8_t* out) {
-  bool ok = HexToBytes(text, digits, out);
+  bool ok = HexDigitsToBytes(text, digits, out);
   return ok || text.empty();
 }
 
