@@ -1,6 +1,7 @@
 #include "common/builtin_settings.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace vonel {
 
@@ -21,6 +22,11 @@ BuiltinSettings ReadBuiltinSettings(const std::function<const char*(const char*)
   Override(getenv, "VONEL_DEFAULT_USER", &s.default_user);
   Override(getenv, "VONEL_DEFAULT_PASSWORD", &s.default_password);
   Override(getenv, "VONEL_DEFAULT_CAUSU_PASSWORD", &s.default_causu_password);
+  const char* offset = getenv("VONEL_PIN_OFFSET");
+  if (offset != nullptr && *offset != '\0' && std::strlen(offset) <= 2 &&
+      std::strspn(offset, "0123456789") == std::strlen(offset)) {
+    s.pin_offset = std::atoi(offset);
+  }
   return s;
 }
 
@@ -34,5 +40,6 @@ const std::string& BuiltinKeyTable() { return GetBuiltinSettings().key_table; }
 const std::string& DefaultUser() { return GetBuiltinSettings().default_user; }
 const std::string& DefaultPassword() { return GetBuiltinSettings().default_password; }
 const std::string& DefaultCausuPassword() { return GetBuiltinSettings().default_causu_password; }
+int PinOffset() { return GetBuiltinSettings().pin_offset; }
 
 }  // namespace vonel

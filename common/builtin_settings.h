@@ -1,5 +1,6 @@
 // Values built into every program of the system: the key table of the
-// password scrambler and the default database accounts.
+// password scrambler, the default database accounts and the offset with which
+// the database stores a person's personal code (PIN).
 //
 // Each has a compiled-in default and can be overridden once per process by an
 // environment variable, read on first use:
@@ -8,6 +9,10 @@
 //   VONEL_DEFAULT_USER            default user name of the main account
 //   VONEL_DEFAULT_PASSWORD        default password of the main account
 //   VONEL_DEFAULT_CAUSU_PASSWORD  default password of the second account
+//   VONEL_PIN_OFFSET              offset of the personal-code scrambling, a
+//                                 decimal number 0..99 (anything else is
+//                                 ignored); must match the database's writer of
+//                                 access records
 // A variable that is unset or empty leaves the default in force.
 //
 // The passwords are secrets: nothing in the system logs or prints them.
@@ -32,12 +37,14 @@ inline constexpr char kDefaultKeyTable[] =
 inline constexpr char kDefaultUser[] = "NODAR";
 inline constexpr char kDefaultPassword[] = "NODAR";
 inline constexpr char kDefaultCausuPassword[] = "CAUSU";
+inline constexpr int kDefaultPinOffset = 17;
 
 struct BuiltinSettings {
   std::string key_table = kDefaultKeyTable;
   std::string default_user = kDefaultUser;
   std::string default_password = kDefaultPassword;
   std::string default_causu_password = kDefaultCausuPassword;
+  int pin_offset = kDefaultPinOffset;
 };
 
 // Builds the settings from the defaults and the variables above, looked up
@@ -54,6 +61,7 @@ const std::string& BuiltinKeyTable();
 const std::string& DefaultUser();
 const std::string& DefaultPassword();
 const std::string& DefaultCausuPassword();
+int PinOffset();
 
 }  // namespace vonel
 
