@@ -19,6 +19,10 @@ inline constexpr size_t kWIdentifierOnly = 14;
 inline constexpr size_t kWItemsAbove = 16;
 inline constexpr size_t kWCoordinatesFrom = 28;
 inline constexpr size_t kWCoordinatesAndIdentifier = 32;
+inline constexpr size_t kKFixed = 21;  // a K up to its items
+inline constexpr size_t kKDate = 5;
+inline constexpr size_t kKTime = 2;
+inline constexpr size_t kKReader = 10;
 inline constexpr size_t kOFixed = 15;
 inline constexpr size_t kOTail = 15;
 inline constexpr uint8_t kItem162 = 0xA2;
@@ -189,6 +193,13 @@ int32_t BuildPassageRecord(const PassageFields& f, std::span<const uint8_t> m, P
       ReadUploadItems(m, &opt, &event, &marker_162);
       if (marker_162 && access == kReleasedPlain) access = kReleasedMarked;
     }
+  } else if (id == kIdOfflineTransaction) {
+    if (n < kKFixed) return kPassageNotBuilt;
+    date = Hex(m.subspan(kKDate, 3));
+    time = Hex(m.subspan(kKTime, 2));
+    direction = (m[1] & kTransactionExit) ? '1' : '0';
+    auxiliary = m[kKReader];
+    vehicle = f.vehicle_present;
   } else {
     return kPassageNotBuilt;
   }

@@ -25,7 +25,10 @@
 // coordinates block as well, the plate takes the extra identifier's field.
 //
 // The builders are pure: they read the message bytes (offset 0 = identifier) and the
-// request's values they are given, and fill the record.
+// request's values they are given, and fill the record. An uploaded K (a passage with its
+// transaction) takes its date from bytes 5-7, its time from 2-3, its direction from bit 7
+// of byte 1 and its auxiliary byte from the reader byte 10; the event code, the access
+// code and a vehicle plate come with the fields as for the others.
 #pragma once
 
 #include <array>
@@ -86,7 +89,7 @@ struct PassageFields {
   uint8_t access_code = 0;
   PassageTime time;              // I: the request's passage time
   uint8_t direction = 0;         // I: 0 entry, 1 exit
-  bool vehicle_present = false;  // I, W: the request carried a vehicle plate
+  bool vehicle_present = false;  // I, W, K: the request carried a vehicle plate
   std::string_view vehicle;      // 12 hex characters
   bool marker_162 = false;       // W: the V request carried item 162 (0xA2)
   bool stored_directly = false;  // O: stored without consultation
@@ -94,8 +97,8 @@ struct PassageFields {
 
 inline constexpr int32_t kPassageNotBuilt = -1;
 
-// Builds the record of an I request, a W passage result or an uploaded O record, by the
-// message's identifier. Returns L, or kPassageNotBuilt (the record cleared) when the
+// Builds the record of an I request, a W passage result or an uploaded O or K record, by
+// the message's identifier. Returns L, or kPassageNotBuilt (the record cleared) when the
 // message is none of these or shorter than its fixed part.
 int32_t BuildPassageRecord(const PassageFields& fields, std::span<const uint8_t> message,
                            PassageRecord* out);
