@@ -39,6 +39,9 @@ void ResetProtocolState(int nt) {
   p.prox_est = nullptr;
   p.command_next = nullptr;
   p.notice_next = nullptr;
+  p.on_found = nullptr;
+  p.on_not_found = nullptr;
+  p.on_failure = nullptr;
   p.command_notice_next = nullptr;
   p.consultation_active = false;
   p.transfer_busy = false;

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "server/access/access_record.h"
 #include "server/protocol/transaction_record.h"
 
 namespace vonel {
@@ -67,6 +68,12 @@ struct ProtocolRecord {
   StateRoutine command_next = nullptr;
   StateRoutine notice_next = nullptr;
   StateRoutine command_notice_next = nullptr;
+  // Continuations of the person consultation: where the access decision goes when the
+  // person is found, is not registered, or the consultation keeps failing. The action
+  // dispatcher sets them before the first step runs.
+  StateRoutine on_found = nullptr;
+  StateRoutine on_not_found = nullptr;
+  StateRoutine on_failure = nullptr;
   // The notices' date and time, DDMMYYhhmmss.
   char notice_datetime[13] = {};
   char command_notice_datetime[13] = {};
@@ -92,6 +99,10 @@ struct ProtocolRecord {
   bool ending = false;
 
   TransactionRecord tr;
+  // The person's records as the consultation returned them (then updated in place).
+  AccessRecord access;
+  Regisnovo regisnovo;
+  RegisHA regisha;
 };
 
 // Creates the records of slots 0..count-1 (at start-up, with the connection table).
