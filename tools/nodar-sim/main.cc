@@ -10,19 +10,38 @@
 // --init wrong it answers "!" to the initialisation, and again every second.
 // --count n: starts n terminals from --local upwards, reports how many reached service,
 // keeps them connected for --wait seconds and closes them.
+//
+// Passages (one terminal; the answers are printed decoded, then the terminal leaves
+// unless --wait is given):
+//
+//   --badge <matrícula>     presents a badge on line: V, the server's Y answer, the
+//                           terminal's decision sent as W, the server's Z
+//   --identify <matrícula>  an identification I and the server's J decision
+//   --upload <matrícula>    a passage stored off line, O, acknowledged with Z
+//   --upload-k <matrícula>  the same as K (with its transaction)
+//
+// with, where they apply: --at "YYYY-MM-DD hh:mm" (default: now), --exit, --pin, --meal,
+// --templates, --biometric, --family <template family of the terminal, for decoding Y>,
+// --vehicle <12 hex>, --function <code>, --decision <code> (default: the terminal's own
+// decision on Y; 16 for uploads), --column <access column>, --zone <terminal zone>,
+// --checks <hex, I>, --pin-entered <6 digits, I>, --consult (K: consult the person
+// anyway), --no-w (present the badge but never answer Y).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tools/nodar-sim/nodar_sim.h"
+#include "tools/nodar-sim/passages.h"
 
 using vonel::sim::Frame;
 using vonel::sim::Options;
 using vonel::sim::Terminal;
+namespace sim = vonel::sim;
 
 namespace {
 
@@ -42,8 +61,83 @@ int Usage() {
   fprintf(stderr,
           "uso: nodar-sim [--server A] [--port P] [--local 127.0.0.x] [--type 1|10]\n"
           "               [--address E] [--init right|wrong|silent] [--send HEX]...\n"
-          "               [--wait S] [--count N]\n");
+          "               [--wait S] [--count N]\n"
+          "               [--badge M | --identify M | --upload M | --upload-k M]\n"
+          "               [--at \"AAAA-MM-DD hh:mm\"] [--exit] [--pin] [--meal] [--templates]\n"
+          "               [--biometric] [--family F] [--vehicle HEX] [--function N]\n"
+          "               [--decision N] [--column C] [--zone Z] [--checks HEX]\n"
+          "               [--pin-entered DIGITOS] [--consult] [--no-w]\n");
   return 2;
+}
+
+enum class Kind { kNone, kBadge, kIdentify, kUpload, kUploadK };
+
+struct PassageArgs {
+  Kind kind = Kind::kNone;
+  std::string matricula;
+  sim::Passage when = sim::Passage::Now();
+  sim::ConsultationOptions v;
+  sim::IdentificationOptions i;
+  char family = '0';
+  std::optional<uint8_t> decision;
+  uint8_t column = 0;
+  uint8_t zone = 0;
+  bool consult = false;
+  bool no_w = false;
+};
+
+constexpr int kAnswerMs = 10000;
+
+// The next data frame, decoded and printed; nullopt when none came.
+std::optional<sim::Answer> Expect(Terminal& t, char family) {
+  Frame f;
+  if (!t.ReadData(&f, kAnswerMs)) {
+    printf("sem resposta do servidor\n");
+    return std::nullopt;
+  }
+  sim::Answer a = sim::DecodeAnswer(f.data, family);
+  printf("resposta: %s\n", sim::DescribeAnswer(a).c_str());
+  return a;
+}
+
+// Runs one passage; true when the server answered as the protocol says.
+bool RunPassage(Terminal& t, const PassageArgs& a) {
+  switch (a.kind) {
+    case Kind::kBadge: {
+      const sim::ConsultationOptions& v = a.v;
+      t.SendData(sim::BuildV(a.matricula, a.when, v));
+      std::optional<sim::Answer> y = Expect(t, a.family);
+      if (!y || y->id != 'Y') return false;
+      const uint8_t decision = a.decision.value_or(sim::TerminalDecision(*y));
+      printf("terminal: decisao %u, coluna %u (%s)\n", decision, a.column,
+             decision == 16 && a.column == 0 ? "libera a passagem" : "nao libera");
+      if (a.no_w) return true;
+      t.SendData(sim::BuildW(decision, a.column, v.exit, a.when, a.zone));
+      std::optional<sim::Answer> z = Expect(t, a.family);
+      return z && z->id == 'Z';
+    }
+    case Kind::kIdentify: {
+      sim::IdentificationOptions i = a.i;
+      i.column = a.column;
+      i.zone = a.zone;
+      t.SendData(sim::BuildI(a.matricula, a.when, i));
+      std::optional<sim::Answer> j = Expect(t, a.family);
+      return j && j->id == 'J';
+    }
+    case Kind::kUpload:
+    case Kind::kUploadK: {
+      const uint8_t decision = a.decision.value_or(16);
+      t.SendData(
+          a.kind == Kind::kUpload
+              ? sim::BuildO(a.matricula, decision, a.column, a.v.exit, a.when, 0)
+              : sim::BuildK(a.matricula, decision, a.column, a.v.exit, a.when, 0, a.consult));
+      std::optional<sim::Answer> z = Expect(t, a.family);
+      return z && z->id == 'Z';
+    }
+    case Kind::kNone:
+      break;
+  }
+  return true;
 }
 
 }  // namespace
@@ -53,9 +147,40 @@ int main(int argc, char** argv) {
   o.local = "127.0.0.5";
   std::vector<std::vector<uint8_t>> sends;
   int wait_s = 0;
+  bool wait_given = false;
   int count = 0;
+  PassageArgs pa;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    // Switches without a value.
+    if (a == "--exit") {
+      pa.v.exit = pa.i.exit = true;
+      continue;
+    }
+    if (a == "--pin") {
+      pa.v.pin = true;
+      continue;
+    }
+    if (a == "--meal") {
+      pa.v.meal = pa.i.meal = true;
+      continue;
+    }
+    if (a == "--templates") {
+      pa.v.templates = true;
+      continue;
+    }
+    if (a == "--biometric") {
+      pa.v.biometric = true;
+      continue;
+    }
+    if (a == "--consult") {
+      pa.consult = true;
+      continue;
+    }
+    if (a == "--no-w") {
+      pa.no_w = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage();
     std::string v = argv[++i];
     if (a == "--server") {
@@ -83,8 +208,35 @@ int main(int argc, char** argv) {
       sends.push_back(data);
     } else if (a == "--wait") {
       wait_s = std::atoi(v.c_str());
+      wait_given = true;
     } else if (a == "--count") {
       count = std::atoi(v.c_str());
+    } else if (a == "--badge" || a == "--identify" || a == "--upload" || a == "--upload-k") {
+      pa.kind = a == "--badge"      ? Kind::kBadge
+                : a == "--identify" ? Kind::kIdentify
+                : a == "--upload"   ? Kind::kUpload
+                                    : Kind::kUploadK;
+      pa.matricula = v;
+    } else if (a == "--at") {
+      if (!sim::Passage::Parse(v, &pa.when)) return Usage();
+    } else if (a == "--family") {
+      pa.family = v.empty() ? '0' : v[0];
+    } else if (a == "--vehicle") {
+      pa.v.vehicle = v;
+    } else if (a == "--function") {
+      pa.v.function_code = static_cast<uint8_t>(std::atoi(v.c_str()));
+      pa.i.function_code = *pa.v.function_code;
+      pa.i.check_function = true;
+    } else if (a == "--decision") {
+      pa.decision = static_cast<uint8_t>(std::atoi(v.c_str()));
+    } else if (a == "--column") {
+      pa.column = static_cast<uint8_t>(std::atoi(v.c_str()));
+    } else if (a == "--zone") {
+      pa.zone = static_cast<uint8_t>(std::atoi(v.c_str()));
+    } else if (a == "--checks") {
+      pa.i.checks = static_cast<uint8_t>(std::strtol(v.c_str(), nullptr, 16));
+    } else if (a == "--pin-entered") {
+      pa.i.pin = v;
     } else {
       return Usage();
     }
@@ -118,6 +270,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const auto& data : sends) t.SendData(data);
+  bool ok = RunPassage(t, pa);
+  fflush(stdout);
+  if (pa.kind != Kind::kNone && !wait_given) return ok ? 0 : 1;
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(wait_s);
   auto next_wrong = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   while (!t.closed() && (wait_s == 0 || std::chrono::steady_clock::now() < end)) {
@@ -128,5 +283,5 @@ int main(int argc, char** argv) {
       next_wrong += std::chrono::seconds(1);
     }
   }
-  return 0;
+  return ok ? 0 : 1;
 }
