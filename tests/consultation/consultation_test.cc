@@ -1,0 +1,302 @@
+// On-line consultations end to end: the real server on a scratch copy of the reference
+// database with its demo site, simulated terminals at the demo terminals' addresses.
+// A person presents a badge (V), the server answers Y, the terminal reports what it did
+// (W) and the server stores the passage and acknowledges it (Z); identifications (I) are
+// decided by the server and answered with J; uploaded passages (O, K) are stored and
+// acknowledged.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/pg_fixture.h"
+#include "tests/support/server_fixture.h"
+#include "tools/nodar-sim/nodar_sim.h"
+#include "tools/nodar-sim/passages.h"
+
+namespace vonel {
+namespace {
+
+using sim::Bytes;
+using sim::Frame;
+using sim::Terminal;
+
+bool Contains(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+// Lines in this order, not necessarily next to each other.
+bool InOrder(const std::string& out, const std::vector<std::string>& lines) {
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    at = out.find(line, at);
+    if (at == std::string::npos) return false;
+    at += line.size();
+  }
+  return true;
+}
+
+std::string Hex(const Bytes& b) {
+  std::string out;
+  char h[4];
+  for (uint8_t x : b) {
+    snprintf(h, sizeof h, "%02X ", x);
+    out += h;
+  }
+  return out;
+}
+
+// The passage time the tests use: now, so that the demo data (dated from the load time)
+// hold; the seconds do not matter.
+sim::Passage Now() { return sim::Passage::Now(); }
+
+std::string DateTime(const sim::Passage& p) {
+  char text[32];
+  snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:00", p.year, p.month, p.day, p.hour,
+           p.minute);
+  return text;
+}
+
+class ConsultationTest : public ::testing::Test {
+ protected:
+  void Start(std::vector<std::string> args = {}) {
+    server_ = std::make_unique<testproc::VonelServer>(
+        db_.uri(), std::vector<std::string>{"TEMPOSEMAF=0"}, args);
+  }
+  std::string Out() { return server_->process().output(); }
+  bool Wait(const std::string& text, int timeout_ms = 5000) {
+    return server_->WaitForOutput(text, timeout_ms);
+  }
+  // A terminal in service at a demo terminal's address (127.0.0.11 .. 20).
+  std::unique_ptr<Terminal> Connect(const std::string& local) {
+    sim::Options o;
+    o.port = server_->port();
+    o.local = local;
+    auto t = std::make_unique<Terminal>(o);
+    std::string why;
+    EXPECT_TRUE(t->StartUp(5000, &why)) << why;
+    EXPECT_TRUE(Wait("fim ok de inicializacao nt= ")) << Out();
+    return t;
+  }
+  // Sends `payload` and returns the next data frame's payload (empty on time-out).
+  Bytes Exchange(Terminal& t, const Bytes& payload) {
+    EXPECT_TRUE(t.SendData(payload));
+    Frame f;
+    if (!t.ReadData(&f, 5000)) return {};
+    return f.data;
+  }
+  std::string Query(const std::string& sql) { return db_.QueryValue(sql).value_or("(null)"); }
+  // Waits until a query gives `value` (the database write may follow the answer).
+  bool WaitQuery(const std::string& sql, const std::string& value, int timeout_ms = 5000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (Query(sql) != value) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+  void TearDown() override {
+    if (HasFailure() && server_) std::cout << "---- server output:\n" << Out();
+  }
+
+  pgtest::ScratchDb db_;
+  std::unique_ptr<testproc::VonelServer> server_;
+};
+
+TEST_F(ConsultationTest, KnownBadgeGetsItsRulesThePassageUpdatesTheRecordAndIsLogged) {
+  Start();
+  auto t = Connect("127.0.0.11");
+  const sim::Passage when = Now();
+  sim::ConsultationOptions v;
+  v.pin = true;
+  // Ana: active, group 001 (24 hours), no validity end: validity and group bits, position
+  // unknown (no position control), her PIN 000001, trailing byte 0.
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildV("000100000001", when, v))), "59 30 00 99 01 00 00 01 00 ");
+
+  // The terminal releases her (decision 16, column 0: access code 1) at zone 3.
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildW(16, 0, false, when, 3))), "5A ");
+  ASSERT_TRUE(Wait("EstRepouso\n")) << Out();
+  EXPECT_TRUE(InOrder(Out(), {"EstInicioAcao\n",
+                              "IDENTIFICADOR = 56\n",
+                              "\nTipo do terminal = 3\n",
+                              "Consulta da matricula 000100000001 = 1\n",
+                              "ProcessaRegCadastrado\n",
+                              "processa_reg_cadastrado......Num Reg 1\n",
+                              "PtxStringConsulta\n",
+                              "WaitTx\n",
+                              "PrepRecAcaoNodar\n",
+                              "PrxDadosCod\n",
+                              "WaitMsgRx\n",
+                              "DadoRec\n",
+                              " 57 10 ",
+                              "AnaliseAcaoNodar\n",
+                              "Transacao 1\n",
+                              "analise_acao_nodar...\n",
+                              "Atualiza Tabela...\n",
+                              "Atualizou Matrícula...\n",
+                              "GravaLog\n",
+                              "nt = 0, Antes de Gravalog, Numbytes = 45\n",
+                              "matricula = 000100000001\n",
+                              "PtxStringConsulta\n",
+                              "EstRepouso\n"}))
+      << Out();
+
+  const std::string ana = " FROM pessoa WHERE matricula = '000100000001'";
+  EXPECT_EQ(Query("SELECT ult_passagem" + ana), DateTime(when));
+  EXPECT_EQ(Query("SELECT ult_terminal" + ana), "127.000.000.011");
+  EXPECT_EQ(Query("SELECT posicao" + ana), "03");
+  EXPECT_EQ(Query("SELECT grupo_usado || planta_usada" + ana), "001001");
+  EXPECT_EQ(Query("SELECT origem || ' ' || cod_acesso || ' ' || sentido || ' ' || end_ip || ' ' "
+                  "|| marca || ' ' || dt_passagem FROM passagem WHERE matricula = '000100000001'"),
+            "dam00 1 0 127.000.000.011 1 " + DateTime(when));
+}
+
+TEST_F(ConsultationTest, RefusedPassageIsLoggedWithTheTerminalsCodeAndLeavesTheRecord) {
+  Start();
+  auto t = Connect("127.0.0.11");
+  const sim::Passage when = Now();
+  // Diego's validity ended 30 days ago: the validity bit is clear.
+  const Bytes y = Exchange(*t, sim::BuildV("000100000004", when, {}));
+  EXPECT_EQ(Hex(y), "59 10 00 99 00 00 ");
+  const uint8_t decision = sim::TerminalDecision(sim::DecodeAnswer(y, '0'));
+  EXPECT_EQ(decision, 17);
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildW(decision, 0, false, when, 1))), "5A ");
+  EXPECT_TRUE(Wait("Transacao 15, Num Reg 1\n")) << Out();
+  EXPECT_EQ(Query("SELECT cod_acesso FROM passagem WHERE matricula = '000100000004'"), "15");
+  EXPECT_EQ(Query("SELECT ult_passagem FROM pessoa WHERE matricula = '000100000004'"), "(null)");
+  EXPECT_FALSE(Contains(Out(), "Atualiza Tabela..."));
+
+  // A decision the table does not know (code 2) is stored as 30 and not released.
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildV("000100000001", when, {}))), "59 30 00 99 00 00 ");
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildW(2, 0, false, when, 1))), "5A ");
+  EXPECT_TRUE(Wait("Transacao 255\nTransacao 30, Num Reg 1\n")) << Out();
+  EXPECT_EQ(Query("SELECT cod_acesso FROM passagem WHERE matricula = '000100000001'"), "30");
+}
+
+TEST_F(ConsultationTest, UnknownBadgeGetsTheShortAnswer) {
+  Start();
+  auto t = Connect("127.0.0.11");
+  const sim::Passage when = Now();
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildV("000100000098", when, {}))), "59 32 00 99 00 ");
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildW(4, 0, false, when, 1))), "5A ");
+  // With a PIN wanted, three zero bytes stand in for it; a listed credential is situation
+  // 0 with the list bit.
+  sim::ConsultationOptions v;
+  v.pin = true;
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildV("000100000099", when, v))), "59 38 00 99 01 00 00 00 ");
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildW(16, 0, false, when, 1))), "5A ");
+  EXPECT_TRUE(
+      WaitQuery("SELECT count(*) FROM passagem WHERE matricula IN "
+                "('000100000098', '000100000099')",
+                "2"));
+  EXPECT_EQ(Query("SELECT string_agg(cod_acesso::text, ',' ORDER BY id) FROM passagem"), "22,1");
+  EXPECT_FALSE(Contains(Out(), "Atualiza Tabela..."));  // nobody's record to update
+}
+
+TEST_F(ConsultationTest, IdentificationIsDecidedByTheServerAndAnsweredWithJ) {
+  Start();
+  auto t = Connect("127.0.0.11");
+  const sim::Passage when = Now();
+  sim::IdentificationOptions i;
+  i.checks = 0x1C;  // validity, groups, time band
+  i.zone = 2;
+  i.checks |= 0x40;  // the passage sets the person's position from the terminal's zone
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildI("000100000001", when, i))), "4A 10 00 ");
+  ASSERT_TRUE(Wait("EstRepouso\n")) << Out();
+  EXPECT_TRUE(
+      InOrder(Out(), {"IDENTIFICADOR = 49\n", "Consulta da matricula 000100000001 = 1\n",
+                      "ProcessaRegS_Ret...Num Reg 1\n", "PreparaGravaLog\n", "Nodar numero: 0\n",
+                      "Codigo de Acesso 1\n", "Atualiza Tabela...\n", "GravaLog\n"}))
+      << Out();
+  EXPECT_EQ(Query("SELECT posicao FROM pessoa WHERE matricula = '000100000001'"), "02");
+  EXPECT_EQ(Query("SELECT ult_passagem FROM pessoa WHERE matricula = '000100000001'"),
+            DateTime(when));
+
+  // Expired validity: decision 17 (access code 15), not released.
+  i.checks = 0x04;
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildI("000100000004", when, i))), "4A 11 00 ");
+  // A message shown every day comes with the decision.
+  i.checks = 0x1C;
+  const Bytes j = Exchange(*t, sim::BuildI("000100000018", when, i));
+  EXPECT_EQ(sim::DescribeAnswer(sim::DecodeAnswer(j, '0')),
+            "J decisao 16, mensagem \"BEM-VINDA, PAULA                \"");
+  // The PIN is checked against the unscrambled personal code.
+  i.pin = "000001";
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildI("000100000001", when, i))), "4A 10 00 ");
+  i.pin = "123456";
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildI("000100000001", when, i))), "4A 0C 00 ");
+  // Unknown: decision 4; unknown but listed: 16.
+  i.pin.clear();
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildI("000100000098", when, i))), "4A 04 00 ");
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildI("000100000099", when, i))), "4A 10 00 ");
+  EXPECT_TRUE(WaitQuery("SELECT string_agg(cod_acesso::text, ',' ORDER BY id) FROM passagem",
+                        "1,15,1,1,45,22,1"))
+      << Out();
+}
+
+TEST_F(ConsultationTest, UploadedPassagesAreStoredAndAcknowledged) {
+  Start();
+  auto gate = Connect("127.0.0.11");
+  const sim::Passage when = Now();
+  // A released O of a known person: her record takes the passage, then it is stored.
+  EXPECT_EQ(Hex(Exchange(*gate, sim::BuildO("000100000001", 16, 0, true, when, 0x42))), "5A ");
+  EXPECT_TRUE(Wait("Reg off , E_S = 1\n")) << Out();
+  EXPECT_TRUE(WaitQuery("SELECT ult_passagem FROM pessoa WHERE matricula = '000100000001'",
+                        DateTime(when)));
+  EXPECT_EQ(Query("SELECT origem || ' ' || cod_acesso || ' ' || sentido || ' ' || aux || ' ' || "
+                  "marca FROM passagem WHERE matricula = '000100000001'"),
+            "dam00 1 1 42 1");
+  // A K that was not released is stored as it is.
+  EXPECT_EQ(Hex(Exchange(*gate, sim::BuildK("000100000002", 4, 0, false, when, 0x07, false))),
+            "5A ");
+  EXPECT_TRUE(
+      WaitQuery("SELECT origem || ' ' || cod_acesso || ' ' || aux FROM passagem "
+                "WHERE matricula = '000100000002'",
+                "dam00 22 07"));
+
+  // The collector stores uploaded records directly.
+  auto collector = Connect("127.0.0.20");
+  EXPECT_EQ(Hex(Exchange(*collector, sim::BuildO("000100000005", 16, 0, false, when, 0))), "5A ");
+  EXPECT_TRUE(
+      WaitQuery("SELECT origem || ' ' || marca FROM passagem "
+                "WHERE matricula = '000100000005'",
+                "dam03 0"));
+  EXPECT_EQ(Query("SELECT ult_passagem FROM pessoa WHERE matricula = '000100000005'"), "(null)");
+}
+
+TEST_F(ConsultationTest, NoPassageResultWithinSixtySecondsWritesNotice14AndWarmStarts) {
+  Start({"--link-second-ms=20"});  // 60 seconds last 1.2 s
+  auto t = Connect("127.0.0.11");
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildV("000100000001", Now(), {}))), "59 30 00 99 00 00 ");
+  EXPECT_TRUE(t->WaitClosed(10000));
+  EXPECT_TRUE(Wait("Ocorreu warm start no nodar 127.000.000.011 cod warm=ABh")) << Out();
+  EXPECT_TRUE(Wait("Estou aqui em warm_start !!!!!!!!!!\n")) << Out();
+  EXPECT_TRUE(InOrder(Out(), {"WaitMsgRx\n", "desativa processo nt=0\n", "AvisaCpbb\n",
+                              "AvisoAoCpbb\n", "Estou aqui em warm_start !!!!!!!!!!\n"}))
+      << Out();
+  EXPECT_EQ(Query("SELECT codigo || tipo || ' ' || matricula FROM cp_bn"), "141 000100000001");
+  EXPECT_EQ(Query("SELECT count(*) FROM passagem"), "0");
+}
+
+TEST_F(ConsultationTest, ActionsWithoutServiceAreDroppedAndTheTerminalGoesOn) {
+  Start();
+  auto gate = Connect("127.0.0.11");
+  // Input states, and a badge on the benefit terminal: logged and dropped, no answer.
+  ASSERT_TRUE(gate->SendData({'F', 0, 0, 0, 0, 0, 0, 0x01, 0x01, 0x24, 0x10, 0x00, 0x00, 0x00}));
+  EXPECT_TRUE(Wait("Acao F descartada: tratamento nao disponivel\n")) << Out();
+  auto benefit = Connect("127.0.0.14");
+  ASSERT_TRUE(benefit->SendData(sim::BuildV("000100000001", Now(), {})));
+  EXPECT_TRUE(Wait("Acao V descartada: terminal de beneficio\n")) << Out();
+  // An unexpected reply to a Y answer raises notice 30 and the machine rests.
+  EXPECT_EQ(Hex(Exchange(*gate, sim::BuildV("000100000001", Now(), {}))), "59 30 00 99 00 00 ");
+  ASSERT_TRUE(gate->SendData({'}'}));
+  EXPECT_TRUE(WaitQuery("SELECT codigo FROM cp_bn", "30")) << Out();
+  // The terminal is still served.
+  EXPECT_EQ(Hex(Exchange(*gate, sim::BuildV("000100000098", Now(), {}))), "59 32 00 99 00 ");
+}
+
+}  // namespace
+}  // namespace vonel
