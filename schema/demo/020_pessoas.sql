@@ -56,7 +56,9 @@ VALUES ('000150000009', 'Cartao provisorio de Hugo Prado', '001', '001', '001', 
 -- Validity.
 UPDATE pessoa SET validade = localtimestamp(0) - interval '30 days' WHERE matricula = '000100000004';
 UPDATE pessoa SET validade = localtimestamp(0) + interval '1 year' WHERE matricula = '000100000005';
--- Status digits.
+-- Status digits. Hugo Prado's own card is replaced by his substitute cards: a holder
+-- passes through a substitute card while away (2), not while active.
+UPDATE pessoa SET status = '2' WHERE matricula = '000100000008';
 UPDATE pessoa SET status = '1' WHERE matricula = '000100000006';
 UPDATE pessoa SET status = '5' WHERE matricula = '000100000007';
 UPDATE pessoa SET status = '6' WHERE matricula = '000100000016';
