@@ -235,16 +235,14 @@ void EvaluateConsultation(const AccessLookups& db, const AccessSettings& setting
   CheckResults r;
   Extras x;
 
-  // Meal: the direction one of the terminal's meal modes selects.
+  // Meal: on a direction one of the terminal's two meal modes selects; the rule's own
+  // direction bit is that of the first mode.
   tr->meal_result = 0;
-  if (FieldChar(*access, a::kMealControl) == '1' && tr->meal_request && t.weekday != 0) {
-    const char mode = MealDirectionSelected(term.meal_direction_mode, tr->direction)
-                          ? term.meal_direction_mode
-                          : term.meal_direction_mode2;
-    if (MealDirectionSelected(mode, tr->direction)) {
-      tr->meal_result = MealRule(*access, regisha, mode, tr->direction, t);
-      r.meal = (tr->meal_result & kMealRefusal) == kMealRefusal;
-    }
+  if (FieldChar(*access, a::kMealControl) == '1' && tr->meal_request && t.weekday != 0 &&
+      (MealDirectionSelected(term.meal_direction_mode, tr->direction) ||
+       MealDirectionSelected(term.meal_direction_mode2, tr->direction))) {
+    tr->meal_result = MealRule(*access, regisha, term.meal_direction_mode, tr->direction, t);
+    r.meal = (tr->meal_result & kMealRefusal) == kMealRefusal;
   }
 
   if (term.terminal_type == '2') {
