@@ -176,6 +176,46 @@ TEST_F(ConsultationTest, RefusedPassageIsLoggedWithTheTerminalsCodeAndLeavesTheR
   EXPECT_EQ(Query("SELECT cod_acesso FROM passagem WHERE matricula = '000100000001'"), "30");
 }
 
+TEST_F(ConsultationTest, BiometricTerminalSendsTemplatesAndTheDuressBlockOnRequest) {
+  Start();
+  auto t = Connect("127.0.0.12");  // template family 4 (omok)
+  const sim::Passage when = Now();
+  sim::ConsultationOptions v;
+  v.templates = true;
+  v.biometric = true;
+  // Wagner has titular, alternate and duress templates: both 413-byte blocks, the level
+  // (2 for this family) and the duress bit in the trailing byte.
+  const Bytes y = Exchange(*t, sim::BuildV("000100000025", when, v));
+  const sim::Answer a = sim::DecodeAnswer(y, '4');
+  EXPECT_EQ(sim::DescribeAnswer(a),
+            "Y situacao 0, status1 30, status2 00, posicao 99, flags 0C, templates 413+413 bytes, "
+            "nivel 2, final 08");
+  EXPECT_EQ(y.size(), 5u + 413 + 413 + 2);
+  // The terminal asks for the duress block: Y and 413 bytes, then the exchange goes on.
+  const Bytes repeat = Exchange(*t, {'}'});
+  ASSERT_EQ(repeat.size(), 414u);
+  EXPECT_EQ(repeat[0], 'Y');
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildW(16, 0, false, when, 1))), "5A ");
+  EXPECT_TRUE(WaitQuery("SELECT cod_acesso FROM passagem WHERE matricula = '000100000025'", "1"));
+}
+
+TEST_F(ConsultationTest, SubstituteCardPassesAsItsHolder) {
+  Start();
+  auto t = Connect("127.0.0.11");
+  const sim::Passage when = Now();
+  sim::ConsultationOptions v;
+  v.pin = true;
+  // The valid substitute card of Hugo Prado (away): his rules and his PIN.
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildV("000150000009", when, v))), "59 30 00 99 01 00 00 08 00 ");
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildW(16, 0, false, when, 1))), "5A ");
+  // Hugo's record takes the passage; the log keeps the card that was presented.
+  EXPECT_TRUE(WaitQuery("SELECT matricula FROM passagem", "000150000009"));
+  EXPECT_EQ(Query("SELECT ult_passagem FROM pessoa WHERE matricula = '000100000008'"),
+            DateTime(when));
+  // The expired one is checked as itself: its validity fails.
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildV("000150000010", when, {}))), "59 10 00 99 00 00 ");
+}
+
 TEST_F(ConsultationTest, UnknownBadgeGetsTheShortAnswer) {
   Start();
   auto t = Connect("127.0.0.11");
