@@ -99,14 +99,19 @@ load_databases() {
   vonel_say "roles ${VONEL_MAIN_USER} and ${VONEL_SECOND_USER}"
   vonel_ensure_roles
   load_template
-  local exists
-  exists="$(vonel_psql postgres -At -v db="$VONEL_DEMO_DB" \
-    <<<"SELECT count(*) FROM pg_database WHERE datname = :'db'")"
-  if ((reload_demo)) || [[ "$exists" == 0 ]]; then
+  # The demo database keeps what was done with it until the schema changes (its
+  # fingerprint is its comment) or --reload-demo asks for a fresh one.
+  local fingerprint current
+  fingerprint="schema $(schema_fingerprint)"
+  current="$(vonel_psql postgres -At -v db="$VONEL_DEMO_DB" <<<"SELECT shobj_description(oid,
+    'pg_database') FROM pg_database WHERE datname = :'db'")"
+  if ((reload_demo)) || [[ "$current" != "$fingerprint" ]]; then
     vonel_say "loading demo database $VONEL_DEMO_DB"
     "$VONEL_REPO/schema/load.sh" "$VONEL_DEMO_DB" >/dev/null
+    vonel_psql postgres -v db="$VONEL_DEMO_DB" -v fp="$fingerprint" \
+      <<<"SELECT format('COMMENT ON DATABASE %I IS %L', :'db', :'fp') \gexec" >/dev/null
   else
-    vonel_say "demo database $VONEL_DEMO_DB kept (--reload-demo reloads it)"
+    vonel_say "demo database $VONEL_DEMO_DB kept (schema unchanged; --reload-demo reloads it)"
   fi
   exec 9>&-
 }
