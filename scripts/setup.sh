@@ -8,7 +8,8 @@
 # 3. creates and starts the project's PostgreSQL cluster (scripts/cluster.sh)
 # 4. creates the roles NODAR and CAUSU (passwords kept in $VONEL_STATE/secrets)
 # 5. reloads the test template database vonel_tpl whenever schema/ has changed
-# 6. loads the demo database vonel when it does not exist or --reload-demo is given
+# 6. loads the demo database vonel when it does not exist, when schema/ changed, or
+#    when --reload-demo is given
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
