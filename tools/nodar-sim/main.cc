@@ -87,6 +87,9 @@ struct PassageArgs {
 };
 
 constexpr int kAnswerMs = 10000;
+// Start-up attempts of the single terminal, and the pause between two.
+constexpr int kStartAttempts = 10;
+constexpr int kRetrySeconds = 2;
 
 // The next data frame, decoded and printed; nullopt when none came.
 std::optional<sim::Answer> Expect(Terminal& t, char family) {
@@ -264,8 +267,20 @@ int main(int argc, char** argv) {
     printf("%s\n", line.c_str());
     fflush(stdout);
   };
+  // Like a real terminal, reconnect when the server closes the connection before the
+  // terminal is in service (the server spaces logons out, and refuses while its database
+  // is failing).
   std::string why;
-  if (!t.StartUp(10000, &why)) {
+  bool started = false;
+  for (int attempt = 1; attempt <= kStartAttempts && !started; ++attempt) {
+    started = t.StartUp(10000, &why);
+    if (!started && attempt < kStartAttempts) {
+      printf("falhou: %s; nova tentativa em %d s\n", why.c_str(), kRetrySeconds);
+      fflush(stdout);
+      std::this_thread::sleep_for(std::chrono::seconds(kRetrySeconds));
+    }
+  }
+  if (!started) {
     printf("falhou: %s\n", why.c_str());
     return 1;
   }
