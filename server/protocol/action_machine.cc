@@ -27,8 +27,6 @@ namespace {
 
 // Notices are tried this many times before the machine gives up.
 constexpr uint8_t kNoticeAttempts = 5;
-// The database clock is asked this many times for a notice's date and time.
-constexpr int kClockAttempts = 10;
 // The transaction codes that K sends straight to the passage log.
 constexpr uint8_t kCodeLogOnly = 31;
 constexpr uint8_t kCodeNotReleasedLogged = 20;
@@ -239,18 +237,7 @@ void AvisaCpbb(uint8_t code, StateRoutine next, int nt, bool database_clock) {
   p.tr.notice_code = code;
   p.notice_next = next;
   p.action.Start(AvisoAoCpbb);
-  std::string datetime;
-  if (database_clock) {
-    uint8_t bcd[7];
-    for (int i = 0; i < kClockAttempts; ++i) {
-      if (get_dh(nt, bcd) == 0) {
-        datetime = BytesToHex(bcd, 6);  // DDMMYYhhmmss
-        break;
-      }
-    }
-  } else {
-    datetime = BytesToHex(p.tr.answer + 4, 3) + BytesToHex(p.tr.answer + 2, 2) + "00";
-  }
+  const std::string datetime = NoticeDateTime(nt, database_clock, p.tr.answer);
   if (!datetime.empty()) {
     std::strncpy(p.notice_datetime, datetime.c_str(), sizeof p.notice_datetime - 1);
   }

@@ -19,8 +19,6 @@ namespace {
 
 // Notices and recordings are tried this many times before the machine gives up.
 constexpr uint8_t kNoticeAttempts = 5;
-// The database clock is asked this many times for a notice's date and time.
-constexpr int kClockAttempts = 10;
 
 bool LinkUp(int nt) { return Slot(nt).comando.link.load() == 1; }
 
@@ -164,18 +162,7 @@ void AvisaCpbbComando(uint8_t code, StateRoutine next, int nt, bool database_clo
   p.tr.notice_code = code;
   p.command_notice_next = next;
   p.command.Start(AvisoAoCpbbComando);
-  std::string datetime;
-  if (database_clock) {
-    uint8_t bcd[7];
-    for (int i = 0; i < kClockAttempts; ++i) {
-      if (get_dh(nt, bcd) == 0) {
-        datetime = BytesToHex(bcd, 6);  // DDMMYYhhmmss
-        break;
-      }
-    }
-  } else {
-    datetime = BytesToHex(p.tr.command + 4, 3) + BytesToHex(p.tr.command + 2, 2) + "00";
-  }
+  const std::string datetime = NoticeDateTime(nt, database_clock, p.tr.command);
   if (!datetime.empty()) {
     std::strncpy(p.command_notice_datetime, datetime.c_str(), sizeof p.command_notice_datetime - 1);
   }

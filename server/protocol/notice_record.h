@@ -9,6 +9,7 @@
 //                  characters) and 8 blanks
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,10 @@ std::string BuildNotice(std::string_view end_ip, unsigned code, char kind, std::
 // The text of a kind-'1' notice: the first 10 characters of `datetime` (DDMMYYhhmmss),
 // the 12-character matrícula, blanks.
 std::string NoticeEventText(std::string_view datetime, std::string_view matricula);
+
+// The date and time of a notice, DDMMYYhhmmss: the database's clock (asked up to 10 times
+// for terminal nt), or the passage time of `message`, a request whose bytes 2..6 are the
+// BCD time hh mm DD MM YY. Empty when the database clock could not be read.
+std::string NoticeDateTime(int nt, bool database_clock, const uint8_t* message);
 
 }  // namespace vonel
