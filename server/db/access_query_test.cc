@@ -40,10 +40,10 @@ std::string Lower(std::string s) {
 
 // Templates that tell which they are: titular k is bytes 0x1k, alternate k 0x2k,
 // duress k 0x3k, each 170 hexadecimal digits. The function value is `g`.
-std::string TemplateBody(const CallSpec& spec, int g) {
-  std::string body = Lower(spec.value) + " := " + std::to_string(g) + ";";
-  for (size_t i = 0; i < spec.count; ++i) {
-    std::string name = Lower(spec.binds[i].name);
+std::string TemplateBody(const CallSpec& call_spec, int g) {
+  std::string body = Lower(call_spec.value) + " := " + std::to_string(g) + ";";
+  for (size_t i = 0; i < call_spec.count; ++i) {
+    std::string name = Lower(call_spec.binds[i].name);
     char kind = name.find("tit") != std::string::npos   ? '1'
                 : name.find("alt") != std::string::npos ? '2'
                 : name.find("coa") != std::string::npos ? '3'

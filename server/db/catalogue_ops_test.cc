@@ -156,7 +156,7 @@ TEST_F(CatalogueOpsTest, DatabaseClockAsPackedBcd) {
 // Each row redefines one stand-in and runs its operation.
 struct OutputCase {
   const char* name;
-  const CallSpec& spec;
+  const CallSpec& call_spec;
   const char* body;
   std::function<void()> check;
 };
@@ -217,7 +217,7 @@ TEST_F(CatalogueOpsTest, PersonRulesHandTheirOutputsOver) {
   };
   for (const OutputCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Define(c.spec, c.body);
+    Define(c.call_spec, c.body);
     std::fill(band, band + 28, 0xEE);
     c.check();
   }
@@ -315,11 +315,13 @@ std::string Block(std::initializer_list<std::string> records) {
 }
 
 TEST_F(CatalogueOpsTest, RecordBlocksAreStoredAndCommittedAsOne) {
-  for (const CallSpec* spec : {&calls::sqlbloco_col_dam00_tcp, &calls::sqlbloco_col_dam01_tcp,
-                               &calls::sqlbloco_col_dam02_tcp, &calls::sqlbloco_col_dam03_tcp}) {
-    Define(*spec, std::string("IF creg = 'FALHA' THEN RAISE EXCEPTION 'falha'; END IF;"
-                              "INSERT INTO seen(args) VALUES ('") +
-                      (spec->function + 13) + ":' || ntipo || ':' || length(creg)); ret := 0;");
+  for (const CallSpec* call_spec :
+       {&calls::sqlbloco_col_dam00_tcp, &calls::sqlbloco_col_dam01_tcp,
+        &calls::sqlbloco_col_dam02_tcp, &calls::sqlbloco_col_dam03_tcp}) {
+    Define(*call_spec, std::string("IF creg = 'FALHA' THEN RAISE EXCEPTION 'falha'; END IF;"
+                                   "INSERT INTO seen(args) VALUES ('") +
+                           (call_spec->function + 13) +
+                           ":' || ntipo || ':' || length(creg)); ret := 0;");
   }
   const std::string a45(45, 'a'), b60(60, 'b'), c95(95, 'c');
   struct Case {
@@ -368,11 +370,12 @@ TEST_F(CatalogueOpsTest, RecordBlocksAreStoredAndCommittedAsOne) {
 }
 
 TEST_F(CatalogueOpsTest, SingleStoresCommitAndReturnZero) {
-  for (const CallSpec* spec : {&calls::sqlbloco_col_dam00_tcp, &calls::sqlbloco_col_dam03_tcp,
-                               &calls::sqlbloco_col_dev_tcp}) {
-    std::string tipo = spec->InputCount() == 2 ? " || ntipo" : "";
-    Define(*spec, std::string("INSERT INTO seen(args) VALUES ('") + (spec->function + 13) +
-                      ":' || length(creg)" + tipo + "); ret := -4;");
+  for (const CallSpec* call_spec : {&calls::sqlbloco_col_dam00_tcp, &calls::sqlbloco_col_dam03_tcp,
+                                    &calls::sqlbloco_col_dev_tcp}) {
+    std::string tipo = call_spec->InputCount() == 2 ? " || ntipo" : "";
+    Define(*call_spec, std::string("INSERT INTO seen(args) VALUES ('") +
+                           (call_spec->function + 13) + ":' || length(creg)" + tipo +
+                           "); ret := -4;");
   }
   std::string rec(100, 'r');
   EXPECT_EQ(grava_off_auto(0, rec, 1, true), 0);

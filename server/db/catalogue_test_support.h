@@ -89,15 +89,15 @@ class CatalogueDbTest : public ::testing::Test {
 
   // Replaces every function of that name with one of the call's signature and `body`
   // (PL/pgSQL statements; the parameters are the bind names in lower case).
-  void Define(const CallSpec& spec, const std::string& body) const {
-    DropFunction(spec.function);
-    std::string returns = spec.value || spec.OutputCount() > 0 ? "" : " RETURNS void";
-    db_->Exec("CREATE FUNCTION " + spec.Signature() + returns + " LANGUAGE plpgsql AS $fn$ BEGIN " +
-              body + " END $fn$");
+  void Define(const CallSpec& call_spec, const std::string& body) const {
+    DropFunction(call_spec.function);
+    std::string returns = call_spec.value || call_spec.OutputCount() > 0 ? "" : " RETURNS void";
+    db_->Exec("CREATE FUNCTION " + call_spec.Signature() + returns +
+              " LANGUAGE plpgsql AS $fn$ BEGIN " + body + " END $fn$");
   }
   // A stand-in that fails with the given SQLSTATE.
-  void DefineFailing(const CallSpec& spec, const std::string& sqlstate = "XX001") const {
-    Define(spec, "RAISE EXCEPTION 'falha de teste' USING ERRCODE = '" + sqlstate + "';");
+  void DefineFailing(const CallSpec& call_spec, const std::string& sqlstate = "XX001") const {
+    Define(call_spec, "RAISE EXCEPTION 'falha de teste' USING ERRCODE = '" + sqlstate + "';");
   }
   void DropFunction(const std::string& name) const {
     db_->Exec(

@@ -13,10 +13,10 @@ constexpr const char* kReloadType = "010101000000";
 
 // Runs a pending-list query and hands its lists over: 0 with the lists when RetSql > 0,
 // 1 when it is 0, -1 when negative.
-int32_t PendingListQuery(const OperationSpec& op, const CallSpec& spec,
+int32_t PendingListQuery(const OperationSpec& op, const CallSpec& call_spec,
                          std::initializer_list<const char*> lists, int nt, std::string_view nome,
                          PendingLists* out, const char* value_line = nullptr) {
-  Call c(spec);
+  Call c(call_spec);
   c.Set("nome", nome);
   OpOutcome run = RunOperation(op, nt, RunCall(c));
   if (!run.ran) return run.result;

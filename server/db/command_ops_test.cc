@@ -103,11 +103,11 @@ TEST_F(CommandOpsTest, PendingListsComeBackWithTheirCount) {
 }
 
 TEST_F(CommandOpsTest, PendingListUpdatesByKind) {
-  for (const CallSpec* spec : {&calls::sqlatu_pendon002_off, &calls::sqlatu2_pendon002,
-                               &calls::sqlatu_pendon002_lpz, &calls::sqlatu_pendon002_onoff}) {
-    std::string aux = spec->InputCount() == 4 ? " || '+' || nlivreaux" : "";
-    Define(*spec, std::string("INSERT INTO seen(args) VALUES ('") + spec->function +
-                      ":' || ccarga || nlivre || cendip" + aux + "); retsql := 6;");
+  for (const CallSpec* call_spec : {&calls::sqlatu_pendon002_off, &calls::sqlatu2_pendon002,
+                                    &calls::sqlatu_pendon002_lpz, &calls::sqlatu_pendon002_onoff}) {
+    std::string aux = call_spec->InputCount() == 4 ? " || '+' || nlivreaux" : "";
+    Define(*call_spec, std::string("INSERT INTO seen(args) VALUES ('") + call_spec->function +
+                           ":' || ccarga || nlivre || cendip" + aux + "); retsql := 6;");
   }
   for (int kind = 0; kind <= 4; ++kind) {
     EXPECT_EQ(atu_pendon002(2, kind, "1X", 3, "ip", 9), kind <= 3 ? 6 : 0) << kind;
@@ -216,11 +216,11 @@ TEST_F(CommandOpsTest, TerminalEvents) {
   EXPECT_EQ(le_atu_smart(1, "nulo", &untouched), 0);
   EXPECT_EQ(untouched.serial, "");
 
-  for (const CallSpec* spec :
+  for (const CallSpec* call_spec :
        {&calls::sqlins_expireatusmart, &calls::sqlsm_atualizado, &calls::sqlins_limpatusmart}) {
-    std::string livre = spec->InputCount() == 2 ? " || nlivre" : "";
-    Define(*spec, std::string("INSERT INTO seen(args) VALUES ('") + spec->function + ":' || creg" +
-                      livre + "); ret := 0;");
+    std::string livre = call_spec->InputCount() == 2 ? " || nlivre" : "";
+    Define(*call_spec, std::string("INSERT INTO seen(args) VALUES ('") + call_spec->function +
+                           ":' || creg" + livre + "); ret := 0;");
   }
   ClearSeen();
   EXPECT_EQ(grava_limpatu(1, SmartStore::kExpired, "r1", 5), 0);
@@ -258,19 +258,19 @@ TEST_F(CommandOpsTest, TerminalEvents) {
 }
 
 TEST_F(CommandOpsTest, TemplateUploadsByFamily) {
-  for (const CallSpec* spec :
+  for (const CallSpec* call_spec :
        {&calls::sqlatualiza_handkey_digital, &calls::sqlatualiza_veri_digital_tcp,
         &calls::sqlatualiza_geomok_digital3, &calls::sqlatualiza_sagem_digital,
         &calls::sqlatualiza_kvr1_digital}) {
     // Every input of the call, in block order, as the stand-in saw it.
     std::string args;
-    for (size_t i = 0; i < spec->count; ++i) {
-      std::string name(spec->binds[i].name);
+    for (size_t i = 0; i < call_spec->count; ++i) {
+      std::string name(call_spec->binds[i].name);
       for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       args += (args.empty() ? "" : ", ") + name;
     }
-    Define(*spec, "INSERT INTO seen(args) VALUES (concat_ws(',', " + args +
-                      ")); nretorno := 1; cnivel := 'N' || cnivel;");
+    Define(*call_spec, "INSERT INTO seen(args) VALUES (concat_ws(',', " + args +
+                           ")); nretorno := 1; cnivel := 'N' || cnivel;");
   }
   TemplateUpload up;
   up.matricula = "123456789012";

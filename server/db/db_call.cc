@@ -41,8 +41,8 @@ bool ParseInteger(const std::string& text, int64_t* out) {
   return true;
 }
 
-[[noreturn]] void BadBind(const CallSpec& spec, std::string_view bind, const char* what) {
-  std::fprintf(stderr, "catalogue: %s: bind %.*s %s\n", spec.function,
+[[noreturn]] void BadBind(const CallSpec& call_spec, std::string_view bind, const char* what) {
+  std::fprintf(stderr, "catalogue: %s: bind %.*s %s\n", call_spec.function,
                static_cast<int>(bind.size()), bind.data(), what);
   std::abort();
 }
@@ -107,8 +107,8 @@ std::string CallSpec::Signature() const {
   return sig;
 }
 
-Call::Call(const CallSpec& spec, int32_t preset)
-    : spec_(spec), values_(spec.count), value_(preset) {}
+Call::Call(const CallSpec& call_spec, int32_t preset)
+    : spec_(call_spec), values_(call_spec.count), value_(preset) {}
 
 size_t Call::Index(std::string_view bind) const {
   for (size_t i = 0; i < spec_.count; ++i) {

@@ -80,9 +80,9 @@ struct CallSpec {
 class Call {
  public:
   // `preset` is the function value when the database leaves it NULL.
-  explicit Call(const CallSpec& spec, int32_t preset = 0);
+  explicit Call(const CallSpec& call_spec, int32_t preset = 0);
 
-  const CallSpec& spec() const { return spec_; }
+  const CallSpec& call_spec() const { return spec_; }
 
   // Inputs, by bind name. Text is cut to the bind's width when the call runs; an input
   // not set is sent as NULL. Setting an unknown name or an out bind aborts: the tables

@@ -32,22 +32,22 @@ TEST(CallTable, SqlSendsTheInputsInBlockOrder) {
 // different signatures.
 TEST(CallTable, EveryRowIsWellFormed) {
   std::map<std::string, std::string> signatures;
-  for (const CallSpec* spec : calls::kAll) {
-    SCOPED_TRACE(spec->function);
-    ASSERT_LE(spec->count, kMaxBinds);
+  for (const CallSpec* call_spec : calls::kAll) {
+    SCOPED_TRACE(call_spec->function);
+    ASSERT_LE(call_spec->count, kMaxBinds);
     std::set<std::string> names;
-    if (spec->value) names.insert(spec->value);
-    for (size_t i = 0; i < spec->count; ++i) {
-      const Bind& b = spec->binds[i];
+    if (call_spec->value) names.insert(call_spec->value);
+    for (size_t i = 0; i < call_spec->count; ++i) {
+      const Bind& b = call_spec->binds[i];
       std::string lower(b.name);
       for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       EXPECT_TRUE(names.insert(lower).second) << "duplicate bind " << b.name;
       EXPECT_EQ(b.type == BindType::kText, b.width > 0) << b.name;
     }
-    for (const char* c = spec->function; *c; ++c) EXPECT_FALSE(std::isupper(*c));
-    auto [it, inserted] = signatures.emplace(spec->function, spec->Signature());
+    for (const char* c = call_spec->function; *c; ++c) EXPECT_FALSE(std::isupper(*c));
+    auto [it, inserted] = signatures.emplace(call_spec->function, call_spec->Signature());
     if (!inserted) {
-      EXPECT_EQ(it->second, spec->Signature());
+      EXPECT_EQ(it->second, call_spec->Signature());
     }
   }
 }

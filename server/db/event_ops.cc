@@ -51,10 +51,10 @@ int32_t le_atu_smart(int nt, std::string_view identificador, SmartUpdate* update
 }
 
 int32_t grava_limpatu(int nt, SmartStore store, std::string_view reg, uint32_t livre) {
-  const CallSpec& spec = store == SmartStore::kExpired   ? calls::sqlins_expireatusmart
-                         : store == SmartStore::kUpdated ? calls::sqlsm_atualizado
-                                                         : calls::sqlins_limpatusmart;
-  Call c(spec);
+  const CallSpec& call_spec = store == SmartStore::kExpired   ? calls::sqlins_expireatusmart
+                              : store == SmartStore::kUpdated ? calls::sqlsm_atualizado
+                                                              : calls::sqlins_limpatusmart;
+  Call c(call_spec);
   c.Set("cReg", reg);
   if (store == SmartStore::kUpdated) c.Set("nLivre", livre);
   OpOutcome out = RunOperation(ops::grava_limpatu, nt, RunCall(c));

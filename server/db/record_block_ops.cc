@@ -60,14 +60,14 @@ int32_t StoreAll(const OperationSpec& op, int nt, const std::vector<std::string_
 }  // namespace
 
 int32_t grava_bloco_col(int nt, int block_type, std::string_view block) {
-  const CallSpec* spec = PassageStore(block_type);
+  const CallSpec* call_spec = PassageStore(block_type);
   std::vector<std::string_view> records = Records("grava_bloco_col", nt, block);
   return StoreAll(ops::grava_bloco_col, nt, records, [&](DbSession& s, std::string_view record) {
-    if (spec == nullptr) return DbStatus{};
+    if (call_spec == nullptr) return DbStatus{};
     std::string text(record);
     LogLine("DAM = %s", text.c_str());
     LogLine("Tam = %d", static_cast<int>(record.size()));
-    Call c(*spec);
+    Call c(*call_spec);
     c.Set("cReg", record);
     c.Set("nTipo", record.size() == 45 ? 1 : record.size() == 60 ? 2 : 3);
     return c.Run(s);

@@ -50,9 +50,9 @@ int32_t ListStore(const OperationSpec& op, int nt, Call& c) {
 }  // namespace
 
 int32_t cad_digital_tab(int nt, int family, const TemplateUpload& upload, std::string* nivel) {
-  const CallSpec* spec = UploadOf(family);
-  if (spec == nullptr) return -1;
-  Call c(*spec);
+  const CallSpec* call_spec = UploadOf(family);
+  if (call_spec == nullptr) return -1;
+  Call c(*call_spec);
   c.Set("cMatric", upload.matricula);
   static const char* const kTemplates[] = {"cTempl1", "cTempl2", "cTempl3",
                                            "cTempl4", "cTempl5", "cTempl6"};

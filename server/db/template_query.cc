@@ -41,8 +41,8 @@ const CallSpec* CoercionOf(int family) {
 
 // Copies the outputs named <prefix>1..6 that the call has into `to`.
 void Collect(const Call& c, const char* prefix, std::array<std::string, 6>* to) {
-  for (size_t i = 0; i < c.spec().count; ++i) {
-    std::string_view name = c.spec().binds[i].name;
+  for (size_t i = 0; i < c.call_spec().count; ++i) {
+    std::string_view name = c.call_spec().binds[i].name;
     if (name.size() == std::string_view(prefix).size() + 1 && name.starts_with(prefix)) {
       int k = name.back() - '1';
       if (k >= 0 && k < 6) (*to)[k] = c.Text(name);
