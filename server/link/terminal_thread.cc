@@ -239,6 +239,7 @@ void ConexaoNodar(int nt, int arl, std::shared_ptr<MessageQueue> queue) {
   // Last: the slot may now be handed to a new connection.
   Slot(nt).own_queue.reset();
   Slot(nt).thread_alive.store(false);
+  LogLine("Processo do nodar %d encerrado", nt);
 }
 
 void ReleaseThreadResources(int nt) {

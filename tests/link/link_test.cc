@@ -67,13 +67,12 @@ class LinkTest : public ::testing::Test {
   bool WaitEvent(const std::string& text, int timeout_ms = 5000) {
     return WaitFor([&] { return Contains(server_->events(), text); }, timeout_ms);
   }
-  // Every thread that attached to the database has ended.
+  // Every terminal thread has ended (and its slot may be handed out again).
   bool AllThreadsEnded(int timeout_ms = 10000) {
     return WaitFor(
         [&] {
           std::string out = Out();
-          return Count(out, "Conectado a Base de Dados") ==
-                 Count(out, "Vai Desconectar  i = ") + Count(out, "Estou aqui em warm_");
+          return Count(out, "Parametro recebido->Nodar ") == Count(out, "Processo do nodar ");
         },
         timeout_ms);
   }
@@ -427,8 +426,8 @@ TEST_F(LinkTest, TwoHundredTerminalsReachServiceAndLeaveNothingBehind) {
         << Count(Out(), "fim ok de inicializacao");
     EXPECT_NE(main_sessions(), std::string("0"));
     fleet.Stop();
-    ASSERT_TRUE(AllThreadsEnded(30000)) << Count(Out(), "Conectado a Base de Dados") << " vs "
-                                        << Count(Out(), "Vai Desconectar  i = ");
+    ASSERT_TRUE(AllThreadsEnded(30000)) << Count(Out(), "Parametro recebido->Nodar ") << " vs "
+                                        << Count(Out(), "Processo do nodar ");
     EXPECT_TRUE(WaitFor([&] { return main_sessions() == std::string("0"); }, 10000));
   }
   std::string out = Out();
