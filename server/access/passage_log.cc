@@ -72,9 +72,10 @@ int32_t BuildPassageOf(const TransactionRecord& tr, std::string_view end_ip, Pas
   f.vehicle_present = tr.vehicle_present;
   f.vehicle = std::string_view(tr.vehicle);
   f.marker_162 = tr.marker_a2;
-  f.stored_directly = tr.terminal.store_directly == '1';
   if (tr.request_id == kIdOfflineRecord || tr.request_id == kIdOfflineTransaction) {
     f.received_matricula = {};  // an uploaded record carries the credential decided
+    // Only uploaded records are stored directly; the terminal's V and I are on line.
+    f.stored_directly = tr.terminal.store_directly == '1';
   }
   return BuildPassageRecord(
       f, std::span<const uint8_t>(tr.answer, static_cast<size_t>(tr.answer_len)), out);

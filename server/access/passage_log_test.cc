@@ -73,6 +73,24 @@ TEST(PassageLogTest, RecordsFromTheTransaction) {
   EXPECT_EQ(Record(k), "(not built)");
 }
 
+// A terminal that stores its uploaded records directly still decides on line: the
+// passages of its V and I requests are on-line passages (origin '1').
+TEST(PassageLogTest, OnlinePassageOfATerminalThatStoresDirectlyIsMarkedOnline) {
+  TransactionRecord w = test::Request(kIdConsultation);
+  w.terminal.store_directly = '1';
+  w.access_code = 1;
+  Hold(&w, {'W', 0x10, 0x08, 0x05, 0x04, 0x06, 0x24, 0x03, 0x00, 0x42});
+  EXPECT_EQ(Record(w), "000100000001040624080599010127.000.000.011421");
+
+  TransactionRecord i = test::Request(kIdIdentification);
+  i.terminal.store_directly = '1';
+  i.access_code = 1;
+  Bytes req(17, 0);
+  req[0] = 'I';
+  Hold(&i, req);
+  EXPECT_EQ(Record(i).substr(44), "1");
+}
+
 TEST(PassageLogTest, AnswerOnceStoredIsJForAnIdentificationElseZ) {
   uint8_t out[64];
   TransactionRecord tr = test::Request(kIdIdentification);
