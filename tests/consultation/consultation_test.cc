@@ -154,6 +154,51 @@ TEST_F(ConsultationTest, KnownBadgeGetsItsRulesThePassageUpdatesTheRecordAndIsLo
             "dam00 1 0 127.000.000.011 1 " + DateTime(when));
 }
 
+// Ana Souza presents her badge at every terminal of the demo site in turn and is let
+// through: each terminal gets her rule bits, each passage is stored once with the
+// terminal's address, its time and its arrival time, and her record follows her. The
+// benefit terminal is not served yet: the action is dropped, nothing is answered or stored.
+TEST_F(ConsultationTest, KnownBadgeAtEveryDemoTerminal) {
+  Start();
+  // Noon today: inside the second interval (11:00-14:00) of her group, so that the
+  // interval terminal finds the passage inside an interval whatever the hour of the run.
+  sim::Passage when = Now();
+  when.hour = 12;
+  when.minute = 0;
+  const std::string ana = "000100000001";
+  const std::string passages = "SELECT count(*) FROM passagem WHERE matricula = '" + ana + "'";
+  int stored = 0;
+  for (int last = 11; last <= 20; ++last) {
+    const std::string local = "127.0.0." + std::to_string(last);
+    const std::string end_ip = "127.000.000.0" + std::to_string(last);
+    SCOPED_TRACE(end_ip);
+    auto t = Connect(local);
+    if (last == 14) {
+      ASSERT_TRUE(t->SendData(sim::BuildV(ana, when, {})));
+      EXPECT_TRUE(Wait("Acao V descartada: terminal de beneficio\n")) << Out();
+      sim::Frame f;
+      EXPECT_FALSE(t->ReadData(&f, 500)) << Hex(f.data);
+      EXPECT_EQ(Query("SELECT count(*) FROM passagem WHERE end_ip = '" + end_ip + "'"), "0");
+      continue;
+    }
+    // Every rule holds (validity and group bits), position unknown, no PIN asked, her
+    // category 0 in the trailing byte; biometric terminals send no template unasked.
+    EXPECT_EQ(Hex(Exchange(*t, sim::BuildV(ana, when, {}))), "59 30 00 99 00 00 ");
+    EXPECT_EQ(Hex(Exchange(*t, sim::BuildW(16, 0, false, when, 1))), "5A ");
+    ++stored;
+    ASSERT_TRUE(WaitQuery(passages, std::to_string(stored))) << Out();
+    EXPECT_EQ(Query("SELECT origem || ' ' || cod_acesso || ' ' || sentido || ' ' || marca || ' ' "
+                    "|| dt_passagem || ' ' || (dt_chegada IS NOT NULL) FROM passagem "
+                    "WHERE end_ip = '" +
+                    end_ip + "'"),
+              "dam00 1 0 1 " + DateTime(when) + " true");
+    EXPECT_TRUE(
+        WaitQuery("SELECT ult_terminal FROM pessoa WHERE matricula = '" + ana + "'", end_ip))
+        << Out();
+  }
+  EXPECT_EQ(Query(passages), "9");
+}
+
 TEST_F(ConsultationTest, RefusedPassageIsLoggedWithTheTerminalsCodeAndLeavesTheRecord) {
   Start();
   auto t = Connect("127.0.0.11");
