@@ -67,14 +67,20 @@ void ManualClock::SetWallSeconds(int64_t wall_seconds) {
 }
 
 namespace {
-SystemClock system_clock_instance;
-std::atomic<Clock*> process_clock{&system_clock_instance};
+// Never destroyed: threads that are not joined (terminal threads, supervisors) still wait
+// on their timers while the process runs its exit-time destructors.
+SystemClock& SystemClockInstance() {
+  static SystemClock* clock = new SystemClock;
+  return *clock;
+}
+std::atomic<Clock*> process_clock{nullptr};  // nullptr: the system clock
 }  // namespace
 
-Clock& ProcessClock() { return *process_clock.load(std::memory_order_acquire); }
-
-void SetProcessClock(Clock* clock) {
-  process_clock.store(clock ? clock : &system_clock_instance, std::memory_order_release);
+Clock& ProcessClock() {
+  Clock* clock = process_clock.load(std::memory_order_acquire);
+  return clock ? *clock : SystemClockInstance();
 }
+
+void SetProcessClock(Clock* clock) { process_clock.store(clock, std::memory_order_release); }
 
 }  // namespace vonel

@@ -65,8 +65,10 @@ void FileSink::Report(int level, uint32_t id, const std::string& text) {
 
 namespace {
 std::mutex sink_mu;
-std::unique_ptr<EventSink> default_sink;  // guarded by sink_mu
-std::string syslog_ident = "Vonel";       // guarded by sink_mu
+// Guarded by sink_mu. Never destroyed at exit: threads that are not joined may report
+// while the process runs its exit-time destructors.
+EventSink* default_sink = nullptr;
+std::string syslog_ident = "Vonel";  // guarded by sink_mu
 std::atomic<EventSink*> installed{nullptr};
 }  // namespace
 
@@ -76,12 +78,12 @@ EventSink& ProcessEventSink() {
   if (!default_sink) {
     const char* file = getenv("VONEL_EVENT_LOG");
     if (file != nullptr && *file != '\0') {
-      default_sink = std::make_unique<FileSink>(file);
+      default_sink = new FileSink(file);
     } else {
-      default_sink = std::make_unique<SyslogSink>(syslog_ident);
+      default_sink = new SyslogSink(syslog_ident);
     }
   }
-  installed.store(default_sink.get(), std::memory_order_release);
+  installed.store(default_sink, std::memory_order_release);
   return *default_sink;
 }
 
@@ -93,8 +95,9 @@ void SetSyslogIdent(const std::string& ident) {
   if (default_sink) {
     // Replace the open sink only when it is not the one in use by another thread right
     // now; the ident is set once at start-up, before any thread reports.
-    if (installed.load() == default_sink.get()) installed.store(nullptr);
-    default_sink.reset();
+    if (installed.load() == default_sink) installed.store(nullptr);
+    delete default_sink;
+    default_sink = nullptr;
   }
 }
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
+
+#include "platform/event_sink.h"
 
 namespace vonel {
 namespace {
@@ -110,6 +114,31 @@ TEST(MessageQueueTest, RealTimerWakesASleepingOwner) {
   while (q.Get(&m)) {
   }
   EXPECT_EQ(fired, 1);
+}
+
+// Threads that are never joined (terminal threads, supervisors) still wait on their timers
+// and report events while the process ends: the process clock and the event sink they use
+// must outlive the exit-time destructors.
+void ExitWhileThreadsWaitOnTimers() {
+  for (int i = 0; i < 4; ++i) {
+    std::thread([] {
+      auto* q = new MessageQueue();  // never destroyed, like a thread's own queue
+      q->timers().Set(1, 1, [](uint32_t) { ProcessEventSink().Report(4, 1, "tick"); });
+      Message m;
+      while (q->Get(&m)) {
+      }
+    }).detach();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::exit(0);
+}
+
+TEST(MessageQueueDeathTest, ProcessEndsCleanlyWhileThreadsWaitOnTimers) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  setenv("VONEL_EVENT_LOG", "/dev/null", 1);
+  for (int run = 0; run < 20; ++run) {
+    EXPECT_EXIT(ExitWhileThreadsWaitOnTimers(), ::testing::ExitedWithCode(0), "") << run;
+  }
 }
 
 TEST(TimerSetTest, RoutineKillingAnotherDueTimerStopsIt) {
