@@ -51,8 +51,15 @@ struct Optional {
 };
 
 void SetCoordinates(std::span<const uint8_t> block, Optional* opt) {
+  // The record travels as database text: a byte that is not a printable character (a
+  // zero, a byte of the terminal's own character set) would cut or spoil the whole record,
+  // so it is kept as '?'.
   const auto chars = [&](size_t from, size_t n) {
-    return std::string(reinterpret_cast<const char*>(block.data()) + from, n);
+    std::string text;
+    for (uint8_t c : block.subspan(from, n)) {
+      text += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    }
+    return text;
   };
   opt->coordinates = true;
   opt->coordinates_text = chars(0, 2) + "." + chars(2, 3) + chars(5, 4) + "." + chars(9, 2) +

@@ -18,6 +18,7 @@
 //              padded with spaces; a zero byte when absent
 //   61     22  coordinates: 2 chars '.' 3 chars, 4 chars '.' 2 chars, 4 chars '.' 2 chars,
 //              then the block's number byte as two decimal digits; a zero byte when absent
+//              (a block byte that is not a printable character is kept as '?')
 //   83      1  zero
 //
 // A vehicle plate that comes with an extra identifier takes the 15 characters after it

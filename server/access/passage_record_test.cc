@@ -143,6 +143,13 @@ TEST(PassageRecordTest, PassageResults) {
       {"30 bytes: coordinates, blank identifier", Common(),
        Concat({Reply({0x5C}), coordinates, {0xFF, 0xFF}}),
        base_aux + std::string(15, ' ') + kCoordinates, 3},
+      // The record is text: coordinate bytes that are not printable characters (a degree
+      // sign of the terminal's character set, a zero byte) are kept as '?'.
+      {"coordinates that are not text", Common(),
+       Concat({Reply({0x5C}),
+               {'2', '3', 0xB0, '5', '5', 0x00, '5', '0', 'S', '0', '4', '6', 0xB0, '6', '3', 0x7F,
+                '3', 7}}),
+       base_aux + std::string(15, ' ') + "23.?55?50S.046?63.?307", 3},
       {"item 162 turns 01 into 19", marked, Reply({}),
        Fixed("040624", "0805", "99", "19", '1', "00"), 1},
       {"item 162 leaves other codes", marked_other, Reply({}),

@@ -199,6 +199,30 @@ TEST_F(ConsultationTest, KnownBadgeAtEveryDemoTerminal) {
   EXPECT_EQ(Query(passages), "9");
 }
 
+// A passage result whose coordinates block holds bytes that are not text (a degree sign
+// in the terminal's own character set, a zero byte) is stored all the same.
+TEST_F(ConsultationTest, PassageResultWithCoordinatesThatAreNotTextIsStored) {
+  Start();
+  auto t = Connect("127.0.0.11");
+  const sim::Passage when = Now();
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildV("000100000001", when, {}))), "59 30 00 99 00 00 ");
+  Bytes w = sim::BuildW(16, 0, false, when, 1);
+  const std::string coordinates =
+      "23\xB0"
+      "55050S046\xB0"
+      "633";
+  w.insert(w.end(), coordinates.begin(), coordinates.end());
+  w.push_back(0x00);
+  w.push_back(0x07);
+  ASSERT_EQ(w.size(), 28u);
+  EXPECT_EQ(Hex(Exchange(*t, w)), "5A ");
+  EXPECT_TRUE(
+      WaitQuery("SELECT cod_acesso || ' ' || length(registro) FROM passagem "
+                "WHERE matricula = '000100000001'",
+                "1 82"))
+      << Out();
+}
+
 TEST_F(ConsultationTest, RefusedPassageIsLoggedWithTheTerminalsCodeAndLeavesTheRecord) {
   Start();
   auto t = Connect("127.0.0.11");
