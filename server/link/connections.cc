@@ -39,6 +39,14 @@ void QuitThread(TerminalSlot& s) {
   s.thread_queue.reset();
 }
 
+// Gives an allocated slot back. A slot whose terminal thread ran was uncounted when its
+// thread was told to quit; one that never got a thread (closed, refused or stale before it
+// registered) is uncounted here, or it would hold a place under the terminal limit for
+// good.
+void ReleaseSlot(TerminalSlot& s, bool thread_was_running) {
+  if (s.allocated.exchange(0) != 0 && !thread_was_running) UncountConnected();
+}
+
 // The failure exit of an accept: the slot is given back.
 void ReleaseAllocation(int nt) {
   UncountConnected();
@@ -160,7 +168,7 @@ int32_t FindSlotByAddress(const std::string& address, int except) {
     // Connected for 3 seconds or more and never registered: stale.
     CloseSlotSocket(nt);
     s.ClearEndIp();
-    s.allocated.store(0);
+    ReleaseSlot(s, s.thread_running.load() != 0);
     s.thread_running.store(0);
     s.stall_flag.store(0);
     s.stall_count.store(0);
@@ -192,7 +200,8 @@ void OnPeerClosed(int nt) {
     LogLine("em DATAREADY, SOCKSTAT_CONNECTED, k = %d", nt);
   }
   LogLine("APOS IF, em FD_CLOSE");
-  if (s.thread_running.load() != 0) {
+  const bool running = s.thread_running.load() != 0;
+  if (running) {
     LogLine("Recebeu FD_CLOSE!!! lparam %ld k = %d", 32L, nt);  // the event word of a close
     LogLine("Fechando Handle K= %d", nt);
     LogLine("Fechando Handle Socket=%ld", static_cast<long>(s.thread_index));
@@ -207,7 +216,7 @@ void OnPeerClosed(int nt) {
     s.in_service.store(0);
     UncountConnected();
   }
-  s.allocated.store(0);
+  ReleaseSlot(s, running);
 }
 
 void MwEncerra(int nt) {
@@ -220,7 +229,8 @@ void MwEncerra(int nt) {
     CloseSlotSocket(k);
     sk.state.store(kSockFree);
   }
-  if (s.thread_running.load() != 0) {
+  const bool running = s.thread_running.load() != 0;
+  if (running) {
     LogLine("Recebeu MW_ENCERRA lparam %ld k = %d", 0L, k);
     LogLine("Encerrando Thread %ld", static_cast<long>(s.thread_id));
     QuitThread(s);
@@ -234,7 +244,7 @@ void MwEncerra(int nt) {
     UncountConnected();
   }
   s.ClearAddressKey();
-  s.allocated.store(0);
+  ReleaseSlot(s, running);
 }
 
 void FreeSlot(int nt) {
@@ -246,7 +256,8 @@ void FreeSlot(int nt) {
     LogLine("em DATAREADY, SOCKSTAT_CONNECTED, k = %d", nt);
   }
   LogLine("APOS IF, em FD_CLOSE");
-  if (s.thread_running.load() != 0) {
+  const bool running = s.thread_running.load() != 0;
+  if (running) {
     QuitThread(s);
     LogLine("Fechou SOCKET indice %d", nt);
     UncountListener();
@@ -257,7 +268,7 @@ void FreeSlot(int nt) {
     UncountConnected();
   }
   s.ClearAddressKey();
-  s.allocated.store(0);
+  ReleaseSlot(s, running);
 }
 
 }  // namespace vonel

@@ -193,6 +193,33 @@ TEST_F(LinkTest, ThirdTerminalBeyondTheLimitIsRefusedWithTheReply) {
   ASSERT_TRUE(c.StartUp(5000, &why)) << why;
 }
 
+TEST_F(LinkTest, ConnectionsThatEndBeforeRegisteringDoNotUseUpTheLimit) {
+  Start({"NNODARS=2"});
+  // A connection closed before it registers, and one whose registration is refused: each
+  // slot is given back, and with it its place under the limit.
+  for (int i = 0; i < 3; ++i) {
+    Terminal probe(At(*server_, "127.0.0.30"));
+    ASSERT_TRUE(probe.Connect());
+    ASSERT_TRUE(Wait("!!!!!!!!Indice Encontrado -> 0 !!!!!!!")) << Out();
+    probe.Close();
+    ASSERT_TRUE(WaitFor([&] { return Count(Out(), "APOS IF, em FD_CLOSE") == i + 1; }, 5000))
+        << Out();
+  }
+  sim::Options liar = At(*server_, "127.0.0.31");
+  liar.address = "127.000.000.032";
+  Terminal refused(liar);
+  ASSERT_TRUE(refused.Connect());
+  ASSERT_TRUE(refused.Register());
+  EXPECT_TRUE(refused.WaitClosed(5000));
+  ASSERT_TRUE(Wait("Registro recusado: endereco 127.000.000.032")) << Out();
+
+  Terminal a(At(*server_, "127.0.0.33")), b(At(*server_, "127.0.0.34"));
+  std::string why;
+  ASSERT_TRUE(a.StartUp(5000, &why)) << why << Out();
+  ASSERT_TRUE(b.StartUp(5000, &why)) << why << Out();
+  EXPECT_FALSE(Contains(Out(), "Atingiu qtde. maxima de nodars"));
+}
+
 TEST_F(LinkTest, ReconnectWhileConnectedDropsBothAndTheNextAttemptSucceeds) {
   Start();
   Terminal first(At(*server_, "127.0.0.9"));
