@@ -76,6 +76,19 @@ LANGUAGE sql IMMUTABLE AS $$
   SELECT rpad(coalesce(p_texto, ''), p_tamanho, ' ')
 $$;
 
+-- A text as plain ASCII: accented letters lose their accents, any other character outside
+-- the printable ASCII range becomes '?'. The server reads the access record by byte
+-- position and keeps texts in fixed byte areas, so texts that people type (message,
+-- position text) must be one byte per character.
+CREATE FUNCTION aux_ascii(p_texto text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT regexp_replace(
+           translate(p_texto,
+                     'ÁÀÂÃÄÅáàâãäåÉÈÊËéèêëÍÌÎÏíìîïÓÒÔÕÖóòôõöÚÙÛÜúùûüÇçÑñºª',
+                     'AAAAAAaaaaaaEEEEeeeeIIIIiiiiOOOOOoooooUUUUuuuuCcNnoa'),
+           '[^ -~]', '?', 'g')
+$$;
+
 -- Decimal digits -> integer; NULL for anything else.
 CREATE FUNCTION aux_int(p_texto text) RETURNS bigint
 LANGUAGE sql IMMUTABLE AS $$

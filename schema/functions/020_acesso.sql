@@ -15,7 +15,8 @@ $$;
 
 -- On-line consultation of a credential. Result 1 with every output set, -2 when the
 -- credential is unknown (outputs NULL). cTipTerm is not used. cPosic returns the person's
--- position text (25 characters).
+-- position text (25 characters). The message and the position text are sent as plain
+-- ASCII (aux_ascii), so that the record is 519 bytes and every position is a byte.
 --
 -- Registro (519 characters) carries the access record by position; positions the server
 -- overwrites in binary (31-226 weekday bands, 277-304 meal bands, 359-362, 365-368, ...
@@ -70,7 +71,7 @@ BEGIN
     || repeat('0', 28)                                                   -- 277-304
     || coalesce(aux_fmt(p.restricao_ini, 6), '000000')                   -- 305-310
     || coalesce(aux_fmt(p.restricao_fim, 6), '000000')                   -- 311-316
-    || aux_fix(p.mensagem, 32) || p.mensagem_data                        -- 317-348, 349-354
+    || aux_fix(aux_ascii(p.mensagem), 32) || p.mensagem_data             -- 317-348, 349-354
     || aux_d(p.mensagem_contador, 2)                                     -- 355-356
     || aux_d(p.credito1, 2) || '0000' || aux_d(p.credito2, 2) || '0000'  -- 357-392
     || aux_d(p.credito3, 2) || '0000' || aux_d(p.credito4, 2) || '0000'
@@ -86,15 +87,15 @@ BEGIN
     || coalesce(aux_fmt(p.ult_saida, 10), '0000000000')                  -- 502-511
     || aux_d(p.descanso_min, 3) || aux_d(p.tolerancia_a, 2)              -- 512-514, 515-516
     || aux_d(p.tolerancia_b, 2);                                         -- 517-518
-  IF length(registro) <> 519 THEN
-    RAISE EXCEPTION 'access record of % has % characters', p.matricula, length(registro);
+  IF octet_length(registro) <> 519 THEN
+    RAISE EXCEPTION 'access record of % has % bytes', p.matricula, octet_length(registro);
   END IF;
 
   cfxadom := g.fx_dom; cfxaseg := g.fx_seg; cfxater := g.fx_ter; cfxaqua := g.fx_qua;
   cfxaqui := g.fx_qui; cfxasex := g.fx_sex; cfxasab := g.fx_sab; cfxaref := g.fx_ref;
   cfxa1 := g.fx_int1; cfxa2 := g.fx_int2; cfxa3 := g.fx_int3;
   cfxa4 := g.fx_int4; cfxa5 := g.fx_int5; cfxa6 := g.fx_int6;
-  cposic := aux_fix(p.posic, 25);
+  cposic := aux_fix(aux_ascii(p.posic), 25);
   regisnovo := p.matricula || '00' || p.categoria || lpad(p.intervalo_max, 3, '0')
                || p.intervalo_min || p.regra_intervalo || p.jornada_max || p.regra_jornada;
   regisha := aux_regisha(p);
@@ -160,7 +161,10 @@ BEGIN
     credito6 = coalesce(aux_int(substr(s, 67, 2)), x.credito6),
     ult_passagem_intervalo = coalesce(aux_ts(substr(s, 69, 10)), x.ult_passagem_intervalo),
     planta_usada = substr(s, 79, 3),
-    posic = CASE WHEN p_posic IS NULL THEN x.posic ELSE rtrim(left(p_posic, 25)) END,
+    -- the position text comes back as sqlcon_acesso8 gave it (plain ASCII): an unchanged
+    -- text keeps its stored form
+    posic = CASE WHEN p_posic IS NULL OR rtrim(left(p_posic, 25)) = rtrim(aux_ascii(x.posic))
+                 THEN x.posic ELSE rtrim(left(p_posic, 25)) END,
     dt_atualizacao = localtimestamp(0)
   WHERE x.matricula = m;
   IF p_regisha IS NOT NULL AND length(p_regisha) >= 60 THEN

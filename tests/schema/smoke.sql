@@ -218,6 +218,36 @@ BEGIN
                       'away, biometric category');
 END $$;
 
+-- The server reads the record by byte position and keeps cPosic in 25 bytes: texts that
+-- people type (message, position text) come as plain ASCII, accented letters without
+-- their accents, so that no position after them moves.
+DO $$
+DECLARE
+  r record;
+  s text;
+BEGIN
+  UPDATE pessoa SET mensagem = 'ATENÇÃO: CRACHÁ NA PORTARIA', mensagem_data = '999999',
+                    mensagem_contador = 3, posic = 'ÁREA DE CARGA, PORTÃO SUL'
+   WHERE matricula = '000100000021';
+  SELECT * INTO r FROM sqlcon_acesso8('000100000021', '3', NULL);
+  PERFORM pg_temp.chk(octet_length(r.registro) = 519 AND octet_length(r.cposic) = 25,
+                      'record and position text are 519 and 25 bytes');
+  PERFORM pg_temp.chk(substr(r.registro, 318, 40) = rpad('ATENCAO: CRACHA NA PORTARIA', 32) || '99999903',
+                      'message without accents, message date and counter in place');
+  PERFORM pg_temp.chk(r.cposic = 'AREA DE CARGA, PORTAO SUL', 'position text without accents');
+  -- Written back unchanged, the position text keeps its accents; a new one replaces it.
+  s := '000100000021' || '0' || '99' || '001' || '000000' || '0000' || repeat(' ', 15) || '0'
+       || '0000000000' || '03' || repeat('0', 12) || repeat(' ', 10) || '001';
+  PERFORM sqlat_tab_acesso_intj2(s, r.cposic, NULL);
+  PERFORM pg_temp.chk((SELECT posic FROM pessoa WHERE matricula = '000100000021')
+                      = 'ÁREA DE CARGA, PORTÃO SUL', 'position text written back unchanged');
+  PERFORM sqlat_tab_acesso_intj2(s, 'SALA 4', NULL);
+  PERFORM pg_temp.chk((SELECT posic FROM pessoa WHERE matricula = '000100000021') = 'SALA 4',
+                      'position text replaced');
+  UPDATE pessoa SET mensagem = '', mensagem_data = '000000', mensagem_contador = 0, posic = ''
+   WHERE matricula = '000100000021';
+END $$;
+
 -- Write-backs of the access record.
 DO $$
 DECLARE
