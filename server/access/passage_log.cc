@@ -37,6 +37,12 @@ void LogAndAnswer(int nt, int block_type, uint8_t give_up_code) {
   ProtocolRecord& p = Protocol(nt);
   TransactionRecord& tr = p.tr;
   if (tr.retry1 > kMaxRetries) {
+    // The passage is given up: the log keeps it whole, the only copy left.
+    PassageRecord lost;
+    if (BuildPassageOf(tr, Slot(nt).EndIp(), &lost) >= 0) {
+      const std::string text(lost.Text());
+      LogTerminalError("Passagem nao gravada, nt = %d: %s", nt, text.c_str());
+    }
     p.event_code.store(give_up_code);
     AvisaCpbb(31, WarmStart, nt, true);
     return;

@@ -4,7 +4,8 @@
 //
 //   GravaLog     the passage of an I request or a W result: the record stored with
 //                sqlbloco_col_dam00_tcp (two attempts a pass; more than 4 failed passes:
-//                notice 31, event 131, warm start), then J for an I request, Z otherwise
+//                the record logged whole as an error line "Passagem nao gravada", notice
+//                31, event 131, warm start), then J for an I request, Z otherwise
 //                                                                  -> PtxStringConsulta
 //   GravaRegOff  an uploaded O or K: stored with sqlbloco_col_dam03_tcp when the
 //                terminal stores directly, else sqlbloco_col_dam00_tcp (the same

@@ -223,6 +223,31 @@ TEST_F(ConsultationTest, PassageResultWithCoordinatesThatAreNotTextIsStored) {
       << Out();
 }
 
+// A passage that cannot be stored however often it is tried is given up with notice 31;
+// the whole record goes to the log as an error line, so that it can be entered by hand
+// whatever the state of the database by then (here the failed call left the terminal's
+// context suspect, and the notice finds no context either).
+TEST_F(ConsultationTest, PassageThatCannotBeStoredIsLoggedWhole) {
+  db_.Exec(
+      "CREATE OR REPLACE FUNCTION sqlbloco_col_dam00_tcp(OUT ret integer, creg text, "
+      "ntipo integer) LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'disco cheio'; END $$");
+  Start();
+  auto t = Connect("127.0.0.11");
+  const sim::Passage when = Now();
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildV("000100000098", when, {}))), "59 32 00 99 00 ");
+  ASSERT_TRUE(t->SendData(sim::BuildW(4, 0, false, when, 1)));
+  char date[16];
+  snprintf(date, sizeof date, "%02d%02d%02d%02d%02d", when.day, when.month, when.year % 100,
+           when.hour, when.minute);
+  const std::string record =
+      std::string("000100000098") + date + "9922" + "0" + "127.000.000.011" + "00" + "1";
+  EXPECT_TRUE(Wait("Passagem nao gravada, nt = 0: " + record + "\n")) << Out();
+  ASSERT_TRUE(Wait("AvisoAoCpbb\n")) << Out();
+  EXPECT_TRUE(InOrder(Out(), {"Passagem nao gravada", "AvisaCpbb\n", "AvisoAoCpbb\n"})) << Out();
+  EXPECT_TRUE(Contains(server_->events(), "Passagem nao gravada, nt = 0: " + record))
+      << server_->events();
+}
+
 TEST_F(ConsultationTest, RefusedPassageIsLoggedWithTheTerminalsCodeAndLeavesTheRecord) {
   Start();
   auto t = Connect("127.0.0.11");
