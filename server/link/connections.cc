@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "server/link/frame_router.h"
+#include "server/link/protocol_timers.h"
 #include "server/link/send_requests.h"
 #include "server/link/terminal_link.h"
 #include "server/link/terminal_slot.h"
@@ -25,6 +26,9 @@ constexpr int64_t kRegistrationSeconds = 3;
 
 // Takes at most this many connections per accept event; the loop comes back for more.
 constexpr int kAcceptsPerEvent = 16;
+
+// Main loop timer that resumes accepting after a pause (the ticks start at 2301).
+constexpr uint32_t kAcceptResumeTimer = 2300;
 
 void UncountListener() {
   std::atomic<int32_t>& count = Listener().connection_count;
@@ -134,6 +138,19 @@ void AcceptOne(int fd, const sockaddr_in& peer) {
   l.state.store(2);
 }
 
+// Without a free descriptor accept() fails and the connection stays queued, so the
+// listening socket would be reported again at once and the main loop would spin.
+// Accepting pauses for one second instead; the queued connections are taken once
+// descriptors are free again.
+void PauseAccepting() {
+  EventLoop& loop = LinkLoop();
+  if (!loop.Modify(Listener().socket, 0)) return;
+  loop.timers().Set(kAcceptResumeTimer, GetLinkTimings().second_ms, [](uint32_t id) {
+    LinkLoop().timers().Kill(id);
+    LinkLoop().Modify(Listener().socket, EPOLLIN);
+  });
+}
+
 }  // namespace
 
 void OnAccept() {
@@ -143,6 +160,11 @@ void OnAccept() {
     int fd = accept4(Listener().socket, reinterpret_cast<sockaddr*>(&peer), &length,
                      SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        LogLine("falha em addrlen, retornando ");
+        PauseAccepting();
+        return;
+      }
       if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
         LogLine("falha em addrlen, retornando ");
       }

@@ -10,7 +10,8 @@
 
 namespace vonel {
 
-// The listening socket has a connection to accept.
+// The listening socket has a connection to accept. When the process has no descriptor
+// left, accepting pauses for a second and the connection waits in the queue.
 void OnAccept();
 
 // The slot in state 5 whose address key is `address`, or -1. On the way every connected

@@ -1,6 +1,8 @@
 // The terminal link end to end: the real server on a scratch database, simulated
 // terminals on 127.0.0.x talking to it over real sockets.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -364,6 +366,45 @@ TEST_F(LinkTest, TerminalStalledHalfWayThroughAFrameDelaysNobody) {
   stalled.Close();
   ASSERT_TRUE(Wait("Vai Desconectar  i = 0 ?????")) << Out();
   EXPECT_FALSE(Contains(Out(), " 56 01 02"));
+}
+
+// The server runs out of descriptors: the connections it cannot take wait in the queue
+// without the listening socket spinning the main loop, and are taken once there is room.
+TEST_F(LinkTest, ConnectionsBeyondTheDescriptorLimitWaitWithoutSpinning) {
+  Start();
+  Terminal first(At(*server_, "127.0.0.40"));
+  std::string why;
+  ASSERT_TRUE(first.StartUp(5000, &why)) << why;
+  ASSERT_TRUE(Wait("fim ok de inicializacao nt= 0")) << Out();
+  // Room for two more descriptors.
+  const pid_t pid = server_->process().pid();
+  int open_fds = 0;
+  if (DIR* d = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str())) {
+    while (readdir(d) != nullptr) ++open_fds;
+    closedir(d);
+  }
+  ASSERT_GT(open_fds, 2);
+  rlimit limit{};
+  ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, nullptr, &limit), 0);
+  limit.rlim_cur = static_cast<rlim_t>(open_fds - 2 + 2);  // less "." and ".."
+  ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &limit, nullptr), 0);
+
+  std::vector<std::unique_ptr<Terminal>> crowd;
+  for (int i = 0; i < 6; ++i) {
+    crowd.push_back(std::make_unique<Terminal>(At(*server_, "127.0.0." + std::to_string(41 + i))));
+    ASSERT_TRUE(crowd.back()->Connect());
+  }
+  ASSERT_TRUE(Wait("falha em addrlen, retornando ")) << Out();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_LE(Count(Out(), "falha em addrlen, retornando "), 2) << Out().substr(0, 4000);
+  // The main loop goes on serving the terminal in service.
+  EXPECT_TRUE(first.SendData({'V', 1}));
+  EXPECT_TRUE(Wait("Mensagem consulta Term 127.000.000.040 - 0")) << Out().substr(0, 4000);
+
+  limit.rlim_cur = limit.rlim_max;
+  ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &limit, nullptr), 0);
+  EXPECT_TRUE(WaitFor([&] { return Count(Out(), "!!!!!!!!Indice Encontrado") == 7; }, 5000))
+      << Out().substr(0, 4000);
 }
 
 TEST_F(LinkTest, MalformedFramesAreDroppedAndAPersistentSenderIsClosed) {
