@@ -264,6 +264,22 @@ TEST_F(CatalogueOpsTest, AccessRecordUpdatesSendTheirRecords) {
   EXPECT_EQ(Seen(), "90P1/P275/90/12345100");
 }
 
+// Statements are prepared once per connection: after the session was lost and the
+// supervisor opened a new one, the same operation prepares its statement again.
+TEST_F(CatalogueOpsTest, OperationsWorkAgainOnAReopenedSession) {
+  std::string message;
+  ASSERT_EQ(cons_lista_branca(0, "000100000099", &message), 0);
+  ASSERT_TRUE(pgtest::TerminateBackend(pool_->context(1).session_id.load()));
+  EXPECT_EQ(cons_lista_branca(0, "000100000099", &message), -1);
+  EXPECT_EQ(pool_->state(1), ContextState::kSuspect);
+  Heal();
+  ASSERT_EQ(pool_->state(1), ContextState::kFree);
+  message.clear();
+  EXPECT_EQ(cons_lista_branca(0, "000100000099", &message), 0);
+  EXPECT_EQ(message, "VISITANTE AUTORIZADO");
+  EXPECT_EQ(DbErrorCount.load(), 0u);
+}
+
 TEST_F(CatalogueOpsTest, BenefitListAndCredits) {
   std::string lista = "antes", indice = "antes", creditos = "99", posic = "antes";
   Define(calls::sqlver_lista_b_tcp, "retorno := 7; clst := 'Almoco'; cind := '24';");
