@@ -94,6 +94,10 @@ void PrepareSlot(TerminalSlot& s, int fd, const sockaddr_in& peer) {
 void AcceptOne(int fd, const sockaddr_in& peer) {
   ListenerRecord& l = Listener();
   l.state.store(3);
+  // At the limit, connections that never registered are freed first, as the address
+  // search below frees them; otherwise they would keep every terminal out for as long as
+  // they stay open. The empty address matches no slot.
+  if (ConnectedCount() >= TerminalLimit()) FindSlotByAddress(std::string());
   int nt = AllocateSlot();
   if (nt < 0) {
     SendBytes(fd, frame::BuildRegistrationReply());

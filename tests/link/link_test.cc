@@ -222,6 +222,29 @@ TEST_F(LinkTest, ConnectionsThatEndBeforeRegisteringDoNotUseUpTheLimit) {
   EXPECT_FALSE(Contains(Out(), "Atingiu qtde. maxima de nodars"));
 }
 
+TEST_F(LinkTest, SilentConnectionsAtTheLimitAreFreedOnceStale) {
+  Start({"NNODARS=2"});
+  auto accepted = std::chrono::steady_clock::now();
+  Terminal s1(At(*server_, "127.0.0.35")), s2(At(*server_, "127.0.0.36"));
+  ASSERT_TRUE(s1.Connect());
+  ASSERT_TRUE(s2.Connect());
+  ASSERT_TRUE(Wait("!!!!!!!!Indice Encontrado -> 1 !!!!!!!")) << Out();
+
+  // Within the 3 seconds they hold the two places.
+  Terminal early(At(*server_, "127.0.0.37"));
+  ASSERT_TRUE(early.Connect());
+  EXPECT_TRUE(early.WaitClosed(5000));
+  ASSERT_TRUE(Wait("Atingiu qtde. maxima de nodars ")) << Out();
+
+  // Once stale they give way to a terminal that registers.
+  std::this_thread::sleep_until(accepted + std::chrono::milliseconds(3300));
+  Terminal late(At(*server_, "127.0.0.38"));
+  std::string why;
+  ASSERT_TRUE(late.StartUp(5000, &why)) << why << Out();
+  EXPECT_TRUE(s1.WaitClosed(2000));
+  EXPECT_TRUE(s2.WaitClosed(2000));
+}
+
 TEST_F(LinkTest, ReconnectWhileConnectedDropsBothAndTheNextAttemptSucceeds) {
   Start();
   Terminal first(At(*server_, "127.0.0.9"));
