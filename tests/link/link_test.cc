@@ -121,6 +121,9 @@ TEST_F(LinkTest, TerminalRegistersIsInitialisedAndItsFramesAreRoutedOnlyInServic
   ASSERT_TRUE(Wait("Mensagem consulta Term 127.000.000.005 - 0")) << Out();
   EXPECT_TRUE(Wait("Recebeu TCP/IP V, O, I, E ou T\n"));
   EXPECT_TRUE(Wait("\n 56 09 08\n"));
+  // The terminal thread has done with the action: its lines cannot fall between the
+  // main thread's lines of the close below.
+  ASSERT_TRUE(Wait("Buffer Vazio\nEstRepouso\n")) << Out();
 
   t.Close();
   ASSERT_TRUE(Wait("Vai Desconectar  i = 0 ?????")) << Out();
