@@ -30,6 +30,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       int ms = std::atoi(args[i].c_str() + 17);
       if (ms > 0) cl.link_second_ms = ms;
     }
+    if (args[i].rfind("--supervisor-second-ms=", 0) == 0) {
+      int ms = std::atoi(args[i].c_str() + 23);
+      if (ms > 0) cl.supervisor_second_ms = ms;
+    }
   }
   cl.watchdog = WatchdogFromCommandLine(line);
   return cl;

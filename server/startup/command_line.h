@@ -14,6 +14,8 @@ struct CommandLine {
   // --link-second-ms=N: milliseconds in one second of the terminals' protocol timers and
   // ticks (1000; tests shorten it).
   int link_second_ms = 1000;
+  // --supervisor-second-ms=N: the same for the supervisors' periodic timers.
+  int supervisor_second_ms = 1000;
 };
 
 // The watchdog rule: when the whole command line (arguments joined by blanks) ends in a

@@ -24,6 +24,7 @@
 #include "server/startup/operator_log.h"
 #include "server/startup/sync_objects.h"
 #include "server/startup/version.h"
+#include "server/supervisors/context_supervision.h"
 #include "server/supervisors/supervisor_threads.h"
 
 namespace vonel {
@@ -190,7 +191,10 @@ int RunVonel(const std::vector<std::string>& args) {
   OpenOperatorLog();
   LogLine("%s", kBanner);
 
-  // 15. Supervisor threads.
+  // 15. Supervisor threads. SupervisionaCausu heals the database contexts.
+  SetCausuTimers([second_ms = cl.supervisor_second_ms](MessageQueue& queue) {
+    StartTimerConBD(queue, second_ms);
+  });
   if (!StartSupervisionaProcessos()) {
     LogLevel(kLevelInfo, 102, "Erro processo Supervisor");
     return 0;

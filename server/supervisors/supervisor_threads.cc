@@ -13,7 +13,7 @@ namespace {
 struct Supervisor {
   const char* name;
   std::atomic<MessageQueue*> queue{nullptr};
-  void (*install)(MessageQueue&) = nullptr;
+  TimerInstaller install{};
 };
 
 Supervisor processos{"SupervisionaProcessos"};
@@ -43,7 +43,7 @@ bool StartSupervisionaProcessos() { return Start(processos); }
 bool StartSupervisionaCausu() { return Start(causu); }
 MessageQueue* ProcessosQueue() { return processos.queue.load(); }
 MessageQueue* CausuQueue() { return causu.queue.load(); }
-void SetProcessosTimers(void (*install)(MessageQueue&)) { processos.install = install; }
-void SetCausuTimers(void (*install)(MessageQueue&)) { causu.install = install; }
+void SetProcessosTimers(TimerInstaller install) { processos.install = std::move(install); }
+void SetCausuTimers(TimerInstaller install) { causu.install = std::move(install); }
 
 }  // namespace vonel

@@ -5,6 +5,8 @@
 //   SupervisionaCausu      drives the database-side periodic work
 #pragma once
 
+#include <functional>
+
 #include "platform/message_queue.h"
 
 namespace vonel {
@@ -20,7 +22,8 @@ MessageQueue* CausuQueue();
 
 // Work each thread runs once, on its own thread, before entering its loop (the place
 // where it starts its timers). Install before starting the threads.
-void SetProcessosTimers(void (*install)(MessageQueue&));
-void SetCausuTimers(void (*install)(MessageQueue&));
+using TimerInstaller = std::function<void(MessageQueue&)>;
+void SetProcessosTimers(TimerInstaller install);
+void SetCausuTimers(TimerInstaller install);
 
 }  // namespace vonel

@@ -1,0 +1,16 @@
+#include "server/supervisors/context_supervision.h"
+
+#include "server/db/context_pool.h"
+#include "server/startup/guard.h"
+#include "server/startup/operator_log.h"
+
+namespace vonel {
+
+void StartTimerConBD(MessageQueue& queue, int second_ms) {
+  queue.timers().Set(kTimerConBD, kTimerConBDSeconds * second_ms, [](uint32_t) {
+    RunGuarded("TimerConBD", [] { Pool().SuperviseContexts(); });
+  });
+  LogLine("Setou Timeout Controle Conexoes");
+}
+
+}  // namespace vonel
