@@ -23,7 +23,8 @@ namespace vonel {
 namespace {
 
 EventLoop* link_loop = nullptr;
-VonelParams link_params;
+// Never destroyed: terminal threads read it until the process ends.
+VonelParams& link_params = *new VonelParams;
 
 constexpr int kBacklog = 5;
 
