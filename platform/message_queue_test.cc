@@ -120,6 +120,7 @@ TEST(MessageQueueTest, RealTimerWakesASleepingOwner) {
 // and report events while the process ends: the process clock and the event sink they use
 // must outlive the exit-time destructors.
 void ExitWhileThreadsWaitOnTimers() {
+  setenv("VONEL_EVENT_LOG", "/dev/null", 1);  // a file sink, set up by the first report
   for (int i = 0; i < 4; ++i) {
     std::thread([] {
       auto* q = new MessageQueue();  // never destroyed, like a thread's own queue
@@ -135,7 +136,6 @@ void ExitWhileThreadsWaitOnTimers() {
 
 TEST(MessageQueueDeathTest, ProcessEndsCleanlyWhileThreadsWaitOnTimers) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  setenv("VONEL_EVENT_LOG", "/dev/null", 1);
   for (int run = 0; run < 20; ++run) {
     EXPECT_EXIT(ExitWhileThreadsWaitOnTimers(), ::testing::ExitedWithCode(0), "") << run;
   }
