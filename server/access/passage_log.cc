@@ -10,6 +10,7 @@
 #include "server/protocol/consultation_exchange.h"
 #include "server/protocol/message_answers.h"
 #include "server/protocol/protocol_record.h"
+#include "server/protocol/table_update.h"
 #include "server/startup/operator_log.h"
 
 namespace vonel {
@@ -61,7 +62,7 @@ void LogAndAnswer(int nt, int block_type, uint8_t give_up_code) {
   Slot(nt).consulta.ClearIncoming();
   tr.retry1 = 0;
   tr.answer_len = BuildPassageAnswer(tr, tr.answer);
-  SendAnswer(nt, EstRepouso);
+  SendAnswer(nt, tr.update_failure_code != 0 ? AvisaFalhaAtualizacao : EstRepouso);
 }
 
 }  // namespace

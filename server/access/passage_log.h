@@ -11,7 +11,8 @@
 //                terminal stores directly, else sqlbloco_col_dam00_tcp (the same
 //                attempts; event 132), then Z                      -> PtxStringConsulta
 //
-// After either answer the machine rests.
+// After either answer the machine rests; after the answer to a passage whose access record
+// could not be written back, notice 35 and the warm start follow (AvisaFalhaAtualizacao).
 #pragma once
 
 #include <cstdint>

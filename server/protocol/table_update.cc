@@ -52,6 +52,16 @@ Passage PassageOf(const TransactionRecord& tr) {
   return p;
 }
 
+// The record cannot be written back: the passage is logged all the same (it is the
+// terminal's own decision and must not be lost), then the failure is reported.
+void GiveUpUpdate(int nt, uint8_t event_code) {
+  ProtocolRecord& p = Protocol(nt);
+  LogLine("Tabela nao atualizada, matricula %s: a passagem e gravada", p.tr.matricula);
+  p.tr.update_failure_code = event_code;
+  p.tr.retry1 = 0;
+  p.action.state = GravaLog;
+}
+
 bool IntervalEntry(const TransactionRecord& tr, const Passage& passage) {
   return tr.terminal.terminal_type == '2' && !passage.exit && IsReleasedCode(tr.access_code);
 }
@@ -114,8 +124,7 @@ void GravaTabela(int nt) {
   ProtocolRecord& p = Protocol(nt);
   TransactionRecord& tr = p.tr;
   if (tr.retry1 >= kWriteAttempts) {
-    p.event_code.store(0xCB);
-    AvisaCpbb(35, WarmStart, nt, true);
+    GiveUpUpdate(nt, 0xCB);
     return;
   }
   const int32_t r = at_tab_acesso_intj(nt, AccessSummary(p.access), tr.position_string,
@@ -137,13 +146,19 @@ void GravaTabela(int nt) {
   } else if (r == -1) {
     if (++tr.retry2 > kMaxRefusals) {
       tr.retry2 = 0;
-      p.event_code.store(0x87);
-      AvisaCpbb(35, WarmStart, nt, true);
+      GiveUpUpdate(nt, 0x87);
     }
   } else {
     // -3 (the row is locked) and any other result: tried again, a bounded number of times.
     ++tr.retry1;
   }
+}
+
+void AvisaFalhaAtualizacao(int nt) {
+  ProtocolRecord& p = Protocol(nt);
+  p.event_code.store(p.tr.update_failure_code);
+  p.tr.update_failure_code = 0;
+  AvisaCpbb(35, WarmStart, nt, true);
 }
 
 }  // namespace vonel

@@ -10,8 +10,13 @@
 //                   RegisHA date-times:
 //                   0   "Atualizou Matrícula...", the credit log of an entry on an
 //                       interval terminal                                 -> GravaLog
-//                   -1  again; the fifth -1 in a row: notice 35 (0x87), warm start
-//                   other: again; the fifth: notice 35 (0xCB), warm start
+//                   -1  again; the fifth -1 in a row: given up (0x87)     -> GravaLog
+//                   other: again; the fifth: given up (0xCB)               -> GravaLog
+//   AvisaFalhaAtualizacao  after a given-up update, once the passage is logged and
+//                   answered: notice 35 with the event code, warm start
+//
+// A given-up update does not lose the passage: it is logged and answered like any other
+// before the notice and the warm start.
 //
 // The date and time of the passage are those of the W reply (bytes 4-6, 2-3), or the
 // passage time of an I request. The edits are made once: a write that must be retried
@@ -22,5 +27,6 @@ namespace vonel {
 
 void AtualizaTabela(int nt);
 void GravaTabela(int nt);
+void AvisaFalhaAtualizacao(int nt);
 
 }  // namespace vonel

@@ -101,6 +101,9 @@ struct TransactionRecord {
   uint8_t interval_index = 0;
   uint8_t decision_code = 0;
   uint8_t access_code = 0;  // as stored with the passage
+  // The access record could not be written back (the event code, 0 when it was): the
+  // passage is logged all the same, then notice 35 is raised.
+  uint8_t update_failure_code = 0;
 
   // The answer to send, or the reply received.
   int32_t answer_len = 0;

@@ -248,6 +248,31 @@ TEST_F(ConsultationTest, PassageThatCannotBeStoredIsLoggedWhole) {
       << server_->events();
 }
 
+// The person's record cannot be written back after a released passage (the database
+// refuses it every time): the passage is stored and acknowledged all the same, and only then
+// is the failure reported (notice 35) and the terminal warm-started.
+TEST_F(ConsultationTest, RecordThatCannotBeUpdatedDoesNotLoseThePassage) {
+  db_.Exec(
+      "CREATE OR REPLACE FUNCTION sqlat_tab_acesso_intj2(OUT retorno integer, cregistro text, "
+      "cposic text, cregistro_dthora text) LANGUAGE plpgsql AS $$ BEGIN retorno := -1; END $$");
+  Start();
+  auto t = Connect("127.0.0.11");
+  const sim::Passage when = Now();
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildV("000100000001", when, {}))), "59 30 00 99 00 00 ");
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildW(16, 0, false, when, 1))), "5A ");
+  EXPECT_TRUE(t->WaitClosed(5000));
+  EXPECT_TRUE(
+      InOrder(Out(), {"Atualiza Tabela...\n", "Tabela nao atualizada, matricula 000100000001",
+                      "GravaLog\n", "AvisaCpbb\n", "AvisoAoCpbb\n",
+                      "Ocorreu warm start no nodar 127.000.000.011 cod warm=87h "}))
+      << Out();
+  EXPECT_EQ(Query("SELECT count(*) || ' ' || min(cod_acesso) FROM passagem "
+                  "WHERE matricula = '000100000001'"),
+            "1 1");
+  EXPECT_EQ(Query("SELECT count(*) FROM cp_bn WHERE end_ip = '127.000.000.011' AND codigo = '35'"),
+            "1");
+}
+
 TEST_F(ConsultationTest, RefusedPassageIsLoggedWithTheTerminalsCodeAndLeavesTheRecord) {
   Start();
   auto t = Connect("127.0.0.11");
