@@ -96,7 +96,9 @@ load_databases() {
   mkdir -p "$VONEL_STATE"
   exec 9>"$VONEL_STATE/setup.lock"
   flock 9
-  "$VONEL_REPO/scripts/cluster.sh" start
+  # The server processes must not inherit the lock: they would hold it for as long as
+  # they run, and every later set-up would wait on it.
+  "$VONEL_REPO/scripts/cluster.sh" start 9>&-
   vonel_say "roles ${VONEL_MAIN_USER} and ${VONEL_SECOND_USER}"
   vonel_ensure_roles
   load_template
