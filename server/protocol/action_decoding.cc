@@ -98,36 +98,38 @@ int32_t TakeIdentification(std::span<const uint8_t> payload, TransactionRecord* 
   return kMessageOk;
 }
 
+namespace {
+
+// What an uploaded passage (K or O) carries alike: the terminal decided it off line, so
+// the access code comes from its own transaction code and column.
+template <typename Upload>
+void TakeStoredPassage(uint8_t request_id, const Upload& u, TransactionRecord* tr) {
+  tr->request_id = request_id;
+  SetMatricula(u.matricula, tr);
+  tr->passage_time = u.time;
+  tr->passage_time.weekday = WeekdayOfDate(u.time);
+  tr->direction = u.exit ? 1 : 0;
+  tr->access_column = u.access_column;
+  tr->transaction_code = StoredAccessCode(LookupAccessCode(u.transaction_code, u.access_column));
+  tr->access_code = tr->transaction_code;
+  SetItems(u.items, tr);
+  tr->auxiliary = u.reader;
+}
+
+}  // namespace
+
 int32_t TakeOfflineTransaction(std::span<const uint8_t> payload, TransactionRecord* tr) {
   OfflineTransaction k;
   if (int32_t r = DecodeOfflineTransaction(payload, &k); r != kMessageOk) return r;
-  tr->request_id = kIdOfflineTransaction;
-  SetMatricula(k.matricula, tr);
-  tr->passage_time = k.time;
-  tr->passage_time.weekday = WeekdayOfDate(k.time);
-  tr->direction = k.exit ? 1 : 0;
-  tr->access_column = k.access_column;
-  tr->transaction_code = StoredAccessCode(LookupAccessCode(k.transaction_code, k.access_column));
-  tr->access_code = tr->transaction_code;
-  SetItems(k.items, tr);
+  TakeStoredPassage(kIdOfflineTransaction, k, tr);
   tr->request_event = k.event;
-  tr->auxiliary = k.reader;
   return kMessageOk;
 }
 
 int32_t TakeOfflineRecord(std::span<const uint8_t> payload, TransactionRecord* tr) {
   OfflineRecord o;
   if (int32_t r = DecodeOfflineRecord(payload, &o); r != kMessageOk) return r;
-  tr->request_id = kIdOfflineRecord;
-  SetMatricula(o.matricula, tr);
-  tr->passage_time = o.time;
-  tr->passage_time.weekday = WeekdayOfDate(o.time);
-  tr->direction = o.exit ? 1 : 0;
-  tr->access_column = o.access_column;
-  tr->transaction_code = StoredAccessCode(LookupAccessCode(o.transaction_code, o.access_column));
-  tr->access_code = tr->transaction_code;
-  SetItems(o.items, tr);
-  tr->auxiliary = o.reader;
+  TakeStoredPassage(kIdOfflineRecord, o, tr);
   return kMessageOk;
 }
 
