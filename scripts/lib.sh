@@ -6,6 +6,9 @@
 #   VONEL_STATE      state folder of the private cluster (default /var/lib/vonel)
 #   VONEL_PGPORT     TCP port and socket number of the cluster (default 54365)
 #   VONEL_BUILD_DIR  build folder (default <repository>/build)
+#   VONEL_TEMPLATE_DB, VONEL_DEMO_DB  names of the test template and demo databases
+#                    (default vonel_tpl and vonel); two checkouts with different schemas
+#                    on one machine give each its own names
 #   NODAR_PASSWORD / CAUSU_PASSWORD  passwords of the two database roles; when set they
 #                    replace the ones kept in $VONEL_STATE/secrets
 
@@ -20,8 +23,8 @@ VONEL_PGLOG="$VONEL_STATE/pg.log"
 VONEL_SECRETS="$VONEL_STATE/secrets"
 VONEL_MAIN_USER=NODAR
 VONEL_SECOND_USER=CAUSU
-VONEL_TEMPLATE_DB=vonel_tpl
-VONEL_DEMO_DB=vonel
+VONEL_TEMPLATE_DB="${VONEL_TEMPLATE_DB:-vonel_tpl}"
+VONEL_DEMO_DB="${VONEL_DEMO_DB:-vonel}"
 
 vonel_say() { printf '== %s\n' "$*"; }
 vonel_die() {
