@@ -184,6 +184,8 @@ int32_t ReadVonelParams(const std::string& dir, VonelParams* out, const ParamLog
   out->bloqst = LeadingInt(bloqst);
   out->bloqst_mode = static_cast<int8_t>(static_cast<uint8_t>(out->bloqst & 0xFF));
   out->nsemaf = static_cast<uint8_t>(BoundUnsigned(LeadingInt(nsemaf), 20));
+  // No logon slot at all would keep every terminal out for good: at least one.
+  if (out->nsemaf == 0) out->nsemaf = 1;
   out->temposemaf = static_cast<uint8_t>(LeadingInt(temposemaf) & 0xFF);
   out->cmdhora = static_cast<uint8_t>(BoundUnsigned(LeadingInt(cmdhora), 18));
   out->nnodars = BoundUnsigned(LeadingInt(nnodars), kMaxTerminals);

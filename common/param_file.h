@@ -77,6 +77,11 @@ struct VonelParams {
 // Table size N for a terminal limit L: L + 10 * ceil(L / 50).
 int32_t TableSizeFor(int32_t terminal_limit);
 
+// The readers keep trying to open a missing file for up to 5 seconds; `stop` is asked
+// between attempts, and when it says yes the file counts as missing at once (a stop was
+// asked while the program starts). Empty: no such check.
+void SetFileRetryStop(std::function<bool()> stop);
+
 // The server's reader. Sets every default, opens "Param.txt" in `dir`
 // (empty = current directory; name matched without regard to case), retrying
 // for up to 5 seconds, reads it and computes the derived values.

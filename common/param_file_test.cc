@@ -128,6 +128,9 @@ TEST_F(ParamFileTest, VonelNumericBoundsAndLengthLimits) {
   ASSERT_EQ(ReadVonel("CMDHORA=0\nNSEMAF=3\n", &p), 0);
   EXPECT_EQ(p.cmdhora, 0);  // date-time pushes off
   EXPECT_EQ(p.nsemaf, 3);
+  // No logon slot would admit no terminal ever: NSEMAF 0 gives 1.
+  ASSERT_EQ(ReadVonel("NSEMAF=0\n", &p), 0);
+  EXPECT_EQ(p.nsemaf, 1);
   ASSERT_EQ(ReadVonel("CMDHORA=1234567890\n", &p), 0);
   EXPECT_EQ(p.cmdhora, 18);  // nine characters read, then bounded
 }

@@ -4,6 +4,22 @@
 #include <chrono>
 #include <thread>
 
+#include "common/param_file.h"
+
+namespace vonel {
+
+namespace {
+// Never destroyed: read by whichever thread opens a file.
+std::function<bool()>& RetryStop() {
+  static auto* stop = new std::function<bool()>;
+  return *stop;
+}
+}  // namespace
+
+void SetFileRetryStop(std::function<bool()> stop) { RetryStop() = std::move(stop); }
+
+}  // namespace vonel
+
 namespace vonel::text {
 
 std::FILE* OpenWithRetry(const std::function<std::string()>& resolve, std::string* path,
@@ -23,6 +39,8 @@ std::FILE* OpenWithRetry(const std::function<std::string()>& resolve, std::strin
     if (std::chrono::duration<double>(Clock::now() - first).count() > kOpenRetrySeconds) {
       return nullptr;
     }
+    // A stop asked while the process starts ends the wait at once.
+    if (RetryStop() && RetryStop()()) return nullptr;
     // The original tries again at once; a short pause keeps a core free.
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -1,6 +1,7 @@
 #include "platform/heartbeat.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vonel {
@@ -12,6 +13,11 @@ void PostHeartbeat(int fd) {
   unsigned char msg[4] = {kMsgHeartbeat & 0xff, (kMsgHeartbeat >> 8) & 0xff, 0, 0};
   ssize_t n = write(fd, msg, sizeof msg);
   (void)n;
+}
+
+bool IsHeartbeatPipe(int fd) {
+  struct stat st;
+  return fd > 0 && fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
 int DrainHeartbeats(int fd) {

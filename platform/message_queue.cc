@@ -1,7 +1,5 @@
 #include "platform/message_queue.h"
 
-#include <chrono>
-
 namespace vonel {
 
 MessageQueue::MessageQueue(Clock& clock) : clock_(clock), timers_(clock, [this] { Wake(); }) {
@@ -12,19 +10,20 @@ MessageQueue::~MessageQueue() { clock_.Unsubscribe(clock_token_); }
 
 void MessageQueue::Wake() {
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(&mu_);
     ++wake_generation_;
   }
-  cv_.notify_all();
+  cv_.SignalAll();
 }
 
 void MessageQueue::Post(const Message& message) {
+  const int64_t now = clock_.NowMs();
   {
-    std::lock_guard<std::mutex> lock(mu_);
-    queue_.push_back(message);
+    MutexLock lock(&mu_);
+    queue_.push_back(Queued{message, now});
     ++wake_generation_;
   }
-  cv_.notify_all();
+  cv_.SignalAll();
 }
 
 void MessageQueue::PostQuit(int exit_code) {
@@ -38,14 +37,14 @@ MessageQueue::GetResult MessageQueue::GetFor(Message* message, int64_t timeout_m
 }
 
 MessageQueue::GetResult MessageQueue::Wait(Message* message, int64_t until_ms) {
-  std::unique_lock<std::mutex> lock(mu_);
+  MutexLock lock(&mu_);
   for (;;) {
-    uint64_t seen = wake_generation_;
-    lock.unlock();
-    timers_.RunDue();
-    lock.lock();
-    if (!queue_.empty()) {
-      *message = queue_.front();
+    const uint64_t seen = wake_generation_;
+    const int64_t now = clock_.NowMs();
+    const int64_t deadline = timers_.NextDeadline();
+    // The first message goes first unless a timer fell due before it was queued.
+    if (!queue_.empty() && (deadline > now || queue_.front().posted_ms <= deadline)) {
+      *message = queue_.front().message;
       queue_.pop_front();
       if (message->id == kMsgQuit) {
         quit_code_ = static_cast<int>(message->wparam);
@@ -53,27 +52,34 @@ MessageQueue::GetResult MessageQueue::Wait(Message* message, int64_t until_ms) {
       }
       return GetResult::kMessage;
     }
-    int64_t now = clock_.NowMs();
+    if (deadline <= now) {
+      // One routine at a time, without the lock: it may post to this queue.
+      mu_.Unlock();
+      timers_.RunEarliestDue();
+      mu_.Lock();
+      continue;
+    }
     if (until_ms >= 0 && now >= until_ms) return GetResult::kTimeout;
-    if (seen != wake_generation_) continue;
-    auto woken = [&] { return wake_generation_ != seen; };
-    int64_t next = timers_.NextDeadline();
+    int64_t next = deadline;
     if (until_ms >= 0 && until_ms < next) next = until_ms;
-    if (!clock_.IsReal() || next == TimerSet::kNoDeadline) {
-      cv_.wait(lock, woken);
-    } else if (next > now) {
-      cv_.wait_for(lock, std::chrono::milliseconds(next - now), woken);
+    while (wake_generation_ == seen) {
+      if (!clock_.IsReal() || next == TimerSet::kNoDeadline) {
+        cv_.Wait(&mu_);
+      } else {
+        const int64_t left = next - clock_.NowMs();
+        if (left <= 0 || !cv_.WaitFor(&mu_, left)) break;
+      }
     }
   }
 }
 
 int MessageQueue::quit_code() const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(&mu_);
   return quit_code_;
 }
 
 size_t MessageQueue::pending() const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(&mu_);
   return queue_.size();
 }
 

@@ -1,14 +1,19 @@
 // A thread's message queue: other threads post messages to it without ever blocking; the
 // owner thread takes them in order with Get(), which also runs the routines of the
 // owner's timers as they fall due. A posted quit message ends the owner's loop.
+//
+// Messages and timers are served in the order in which they became due: a message that
+// was queued before a timer's deadline is taken before that timer's routine runs, and a
+// timer whose deadline came before a message was queued runs first. So an answer that
+// arrived in time is never overtaken by its own time-out, and a peer that keeps sending
+// cannot keep a due time-out from firing.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 
 #include "platform/clock.h"
+#include "platform/mutex.h"
 #include "platform/timer_set.h"
 
 namespace vonel {
@@ -42,7 +47,8 @@ class MessageQueue {
   // Owner thread. Waits for the next message, running due timer routines meanwhile.
   // Returns false when the message taken is the quit message (see quit_code()).
   bool Get(Message* message);
-  // As Get(), but gives up when `timeout_ms` of the clock have passed.
+  // As Get(), but gives up when `timeout_ms` of the clock have passed (0: takes what is
+  // due now and returns).
   GetResult GetFor(Message* message, int64_t timeout_ms);
 
   // The owner's timers; their routines run inside Get().
@@ -51,16 +57,21 @@ class MessageQueue {
   size_t pending() const;
 
  private:
+  struct Queued {
+    Message message;
+    int64_t posted_ms;  // clock time of the post
+  };
+
   GetResult Wait(Message* message, int64_t until_ms);
   void Wake();
 
   Clock& clock_;
   int clock_token_;
-  mutable std::mutex mu_;
-  std::condition_variable cv_;
-  std::deque<Message> queue_;
-  uint64_t wake_generation_ = 0;
-  int quit_code_ = 0;
+  mutable Mutex mu_;
+  CondVar cv_;
+  std::deque<Queued> queue_ GUARDED_BY(mu_);
+  uint64_t wake_generation_ GUARDED_BY(mu_) = 0;
+  int quit_code_ GUARDED_BY(mu_) = 0;
   TimerSet timers_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -91,6 +92,43 @@ TEST(MessageQueueTest, OneShotByKillingItselfAndKillReportsIdleTimer) {
   }
   EXPECT_EQ(count, 1);
   EXPECT_FALSE(q.timers().Kill(9));
+}
+
+// Messages and timer expiries are served in the order they became due: what was queued
+// before a deadline goes first (an answer that came in time beats its own time-out), and a
+// deadline that came first runs first, however many messages follow it.
+TEST(MessageQueueTest, MessagesAndTimersAreServedInTheOrderTheyBecameDue) {
+  struct Case {
+    const char* name;
+    std::vector<int64_t> posts_at;  // clock times of the posts
+    std::vector<std::string> order;
+  };
+  const Case cases[] = {
+      {"answer queued before the time-out", {500}, {"m500", "timer"}},
+      {"answer queued after the time-out", {1200}, {"timer", "m1200"}},
+      {"one before, then a stream after",
+       {900, 1000, 1100, 1300},
+       {"m900", "m1000", "timer", "m1100", "m1300"}},
+  };
+  for (const Case& c : cases) {
+    ManualClock clock;
+    MessageQueue q(clock);
+    std::vector<std::string> order;
+    q.timers().Set(1, 1000, [&](uint32_t id) {
+      q.timers().Kill(id);
+      order.push_back("timer");
+    });
+    for (int64_t at : c.posts_at) {
+      clock.Advance(at - clock.NowMs());
+      q.Post(1, static_cast<uintptr_t>(at));
+    }
+    clock.Advance(2000 - clock.NowMs());
+    Message m;
+    while (q.GetFor(&m, 0) == MessageQueue::GetResult::kMessage) {
+      order.push_back("m" + std::to_string(m.wparam));
+    }
+    EXPECT_EQ(order, c.order) << c.name;
+  }
 }
 
 TEST(MessageQueueTest, GetForTimesOutWithRealClock) {

@@ -70,4 +70,26 @@ int TimerSet::RunDue() {
   return fired;
 }
 
+bool TimerSet::RunEarliestDue() {
+  Routine routine;
+  uint32_t id = 0;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    const int64_t now = clock_.NowMs();
+    auto earliest = timers_.end();
+    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+      if (it->second.deadline <= now &&
+          (earliest == timers_.end() || it->second.deadline < earliest->second.deadline)) {
+        earliest = it;
+      }
+    }
+    if (earliest == timers_.end()) return false;
+    id = earliest->first;
+    earliest->second.deadline = now + earliest->second.period_ms;
+    routine = earliest->second.routine;
+  }
+  if (routine) routine(id);
+  return true;
+}
+
 }  // namespace vonel

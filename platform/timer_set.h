@@ -37,6 +37,9 @@ class TimerSet {
   // Owner thread: runs the routine of every timer that is due, each at most once, and
   // re-arms it one period from now. Returns how many routines ran.
   int RunDue();
+  // Owner thread: runs the routine of the one timer with the earliest deadline, if that
+  // deadline has come, and re-arms it. False when no timer was due.
+  bool RunEarliestDue();
 
   Clock& clock() const { return clock_; }
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "server/startup/operator_log.h"
-
 namespace vonel {
 
 uint8_t LookupAccessCode(int decision_code, int column) {
@@ -24,7 +22,6 @@ uint8_t ReportedAccessCode(uint8_t reported_decision, uint8_t reported_column) {
 
 AccessCodeResult PrepareAccessCode(int decision_code, int column) {
   const uint8_t code = LookupAccessCode(decision_code, column);
-  LogLine("Codigo de Acesso %d", code);
   AccessCodeResult result;
   result.released = IsReleasedCode(code);
   result.access_code = StoredAccessCode(code);

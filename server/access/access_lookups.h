@@ -1,8 +1,8 @@
 // What the access rules ask the database while they run, and the settings they read.
 //
 // The rules of ProcessaRegCadastrado (V) and ProcessaRegS_Ret (I) are plain functions of
-// the person's records, the request and these lookups. The server runs them with
-// DatabaseLookups(), whose members are the catalogue operations (server/db/); tests run
+// the person's records, the request and these lookups. The server runs them with lookups
+// whose members are the catalogue operations (server/terminal/catalogue_db.h); tests run
 // them with fakes. Every member has the signature and the results of its operation.
 #pragma once
 
@@ -37,9 +37,6 @@ struct AccessLookups {
   std::function<int32_t(int nt, bool veri, std::string_view matricula, char* level)> template_level;
 };
 
-// The lookups backed by the catalogue operations.
-const AccessLookups& DatabaseLookups();
-
 // The settings the rules read: TEMPOANTID, the blocking-list mode and the offset of the
 // personal-code scrambling.
 struct AccessSettings {
@@ -47,9 +44,5 @@ struct AccessSettings {
   bool blocking_mode = false;
   int pin_offset = 17;
 };
-
-// The server's settings as they stand now (the blocking-list mode can be switched off
-// while the server runs).
-AccessSettings CurrentAccessSettings();
 
 }  // namespace vonel

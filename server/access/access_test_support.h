@@ -1,15 +1,12 @@
-// Helpers shared by the access rule tests: records filled from text, and a capture of
-// the log lines.
+// Helpers shared by the access rule tests: records filled from text.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "server/access/access_record.h"
 #include "server/access/record_fields.h"
-#include "server/startup/operator_log.h"
 
 namespace vonel::test {
 
@@ -28,24 +25,5 @@ inline void SetBand(AccessRecord* r, size_t pos, int sh, int sm, int eh, int em)
   r->bytes[pos + 2] = static_cast<uint8_t>(eh);
   r->bytes[pos + 3] = static_cast<uint8_t>(em);
 }
-
-// Captures every log line while alive.
-class LogCapture {
- public:
-  LogCapture() {
-    SetLineObserver([this](const std::string& line) { lines_.push_back(line); });
-  }
-  ~LogCapture() { SetLineObserver(nullptr); }
-  const std::vector<std::string>& lines() const { return lines_; }
-  bool Has(std::string_view line) const {
-    for (const auto& l : lines_) {
-      if (l == line) return true;
-    }
-    return false;
-  }
-
- private:
-  std::vector<std::string> lines_;
-};
 
 }  // namespace vonel::test

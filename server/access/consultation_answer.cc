@@ -14,13 +14,8 @@
 #include "server/access/record_fields.h"
 #include "server/access/time_bands.h"
 #include "server/access/workday_rules.h"
-#include "server/link/terminal_slot.h"
-#include "server/protocol/consultation_exchange.h"
 #include "server/protocol/conversions.h"
 #include "server/protocol/message_answers.h"
-#include "server/protocol/protocol_record.h"
-#include "server/protocol/reply_analysis.h"
-#include "server/startup/operator_log.h"
 
 namespace vonel {
 
@@ -134,7 +129,7 @@ void BandRules(TransactionRecord* tr, const AccessRecord& access, const Regisnov
 }
 
 void GroupRules(const AccessLookups& db, int nt, std::string_view end_ip, TransactionRecord* tr,
-                AccessRecord* access, CheckResults* r) {
+                AccessRecord* access, CheckResults* r, LogSink& log) {
   const TerminalInfo& term = tr->terminal;
   if (FieldChar(*access, a::kGroupCheck) == '0') {
     if (term.terminal_type != '~') {
@@ -149,9 +144,10 @@ void GroupRules(const AccessLookups& db, int nt, std::string_view end_ip, Transa
   q.matricula = tr->matricula;
   q.plant = std::string_view(term.plant, 3);
   q.holiday = term.holiday != 0;
+  tr->group_rule_ran = true;
   int g = GroupRule(db.groups, q, tr->passage_time, access, &tr->band);
   if (g == kGroupNotUsable) {
-    LogLine("  *********  VOU PARA VER_GRUPOS_AUX ********");
+    log.Line("  *********  VOU PARA VER_GRUPOS_AUX ********");
     g = AuxiliaryGroupRule(db.groups, q, tr->passage_time, access, &tr->band);
   }
   if (g == kGroupNotUsable)
@@ -161,7 +157,7 @@ void GroupRules(const AccessLookups& db, int nt, std::string_view end_ip, Transa
 }
 
 void ValidityRules(const AccessLookups& db, int nt, const TransactionRecord& tr,
-                   const AccessRecord& access, CheckResults* r, Extras* x) {
+                   const AccessRecord& access, CheckResults* r, Extras* x, LogSink& log) {
   const PassageTime& t = tr.passage_time;
   const std::string general(FieldText(access, a::kValidityEnd, kDateTimeTextSize));
   std::string plant_validity;
@@ -169,8 +165,8 @@ void ValidityRules(const AccessLookups& db, int nt, const TransactionRecord& tr,
                         ? db.plant_validity(nt, tr.matricula,
                                             std::string_view(tr.terminal.plant, 3), &plant_validity)
                         : 0;
-  LogLine("k = %d, datahora = %s, dta_hra_aux = %02X %02X %02X %02X %02X", k, general.c_str(),
-          t.hour, t.minute, t.day, t.month, t.year);
+  log.Linef("k = %d, datahora = %s, dta_hra_aux = %02X %02X %02X %02X %02X", k, general.c_str(),
+            t.hour, t.minute, t.day, t.month, t.year);
   const std::string validity = k >= 1 ? plant_validity : general;
   r->validity = ValidityRule(validity, t) == 1;
   // A day card leaving on its last day is kept at the exit.
@@ -225,7 +221,7 @@ void ReadTemplateLevel(const AccessLookups& db, int nt, char family, std::string
 
 void EvaluateConsultation(const AccessLookups& db, const AccessSettings& settings, int nt,
                           std::string_view end_ip, TransactionRecord* tr, AccessRecord* access,
-                          const Regisnovo& regisnovo, const RegisHA& regisha) {
+                          const Regisnovo& regisnovo, const RegisHA& regisha, LogSink& log) {
   const PassageTime& t = tr->passage_time;
   const TerminalInfo& term = tr->terminal;
   tr->message_decrement = false;
@@ -254,8 +250,9 @@ void EvaluateConsultation(const AccessLookups& db, const AccessSettings& setting
     r.period = RestrictionPeriodRule(FieldText(*access, a::kRestrictionStart, kDateTextSize),
                                      FieldText(*access, a::kRestrictionEnd, kDateTextSize), t) == 1;
   }
-  GroupRules(db, nt, end_ip, tr, access, &r);
-  if (FieldChar(*access, a::kValidityCheck) != '0') ValidityRules(db, nt, *tr, *access, &r, &x);
+  GroupRules(db, nt, end_ip, tr, access, &r, log);
+  if (FieldChar(*access, a::kValidityCheck) != '0')
+    ValidityRules(db, nt, *tr, *access, &r, &x, log);
 
   // Position: unknown without position control, and once the anti-double time is over.
   if (r.groups) {
@@ -329,7 +326,7 @@ void EvaluateConsultation(const AccessLookups& db, const AccessSettings& setting
   answer.template_family = term.template_family;
   if (tr->templates_wanted && tr->num_reg != kNoTemplates) {
     ReadTemplateLevel(db, nt, term.template_family, tr->matricula, access);
-    LogLine("vai enviar templates");
+    log.Line("vai enviar templates");
     answer.first_template = tr->num_reg <= 2;
     answer.second_template = tr->num_reg == 1 || tr->num_reg == 3;
     answer.first_area =
@@ -343,36 +340,6 @@ void EvaluateConsultation(const AccessLookups& db, const AccessSettings& setting
       (tr->templates_wanted && tr->second_block_wanted == 2 ? kTrailerDuressTemplates : 0) |
       (meal_interval ? kTrailerMealInterval : 0) | (x.plant_exit ? kTrailerPlantExit : 0));
   tr->answer_len = BuildAccessAnswer(answer, tr->answer);
-}
-
-void ProcessaRegCadastrado(int nt) {
-  LogLine("ProcessaRegCadastrado");
-  ProtocolRecord& p = Protocol(nt);
-  TransactionRecord& tr = p.tr;
-  EvaluateConsultation(DatabaseLookups(), CurrentAccessSettings(), nt, Slot(nt).EndIp(), &tr,
-                       &p.access, p.regisnovo, p.regisha);
-  LogLine("processa_reg_cadastrado......Num Reg %d", tr.num_reg);
-  if (tr.answer_len < 1) {
-    // Only a PIN that is not six digits can stop the answer: refuse instead.
-    LogLine("Resposta Y nao montada (%d), nt = %d", tr.answer_len, nt);
-    tr.status = 1;
-    p.action.state = RefusalAnswer;
-    return;
-  }
-  SendAnswer(nt, PrepRecAcaoNodar);
-}
-
-void RefusalAnswer(int nt) {
-  TransactionRecord& tr = Protocol(nt).tr;
-  tr.answer_len = BuildRefusalAnswer(tr.status, tr.pin_present, tr.answer);
-  SendAnswer(nt, PrepRecAcaoNodar);
-}
-
-void UnknownPersonAnswer(int nt) {
-  TransactionRecord& tr = Protocol(nt).tr;
-  tr.status = tr.listed ? 0 : 2;
-  tr.answer_len = BuildUnknownPersonAnswer(tr.listed, tr.pin_present, tr.answer);
-  SendAnswer(nt, PrepRecAcaoNodar);
 }
 
 }  // namespace vonel

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "server/access/decision_test_support.h"
+#include "server/log/log_capture.h"
 
 namespace vonel {
 namespace {
@@ -23,7 +24,7 @@ class ConsultationAnswerTest : public testing::Test {
   // The Y answer the rules give.
   Bytes Answer() {
     EvaluateConsultation(db_.Lookups(), settings_, 0, "127.000.000.011", &tr_, &person_.access,
-                         person_.regisnovo, person_.regisha);
+                         person_.regisnovo, person_.regisha, log_);
     return Bytes(tr_.answer, tr_.answer + (tr_.answer_len > 0 ? tr_.answer_len : 0));
   }
 
@@ -31,6 +32,7 @@ class ConsultationAnswerTest : public testing::Test {
   test::Person person_;
   TransactionRecord tr_;
   AccessSettings settings_;
+  LogCapture log_;
 };
 
 Bytes Concat(std::initializer_list<Bytes> parts) {

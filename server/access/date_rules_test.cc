@@ -4,6 +4,7 @@
 
 #include "server/access/access_test_support.h"
 #include "server/access/passage_test_support.h"
+#include "server/log/log_capture.h"
 
 namespace vonel {
 namespace {
@@ -33,7 +34,7 @@ TEST(ValidityRuleTest, ComparesYearMonthDayHourMinute) {
 }
 
 TEST(ValidityRuleTest, LogsTheValidityThenEachComparedField) {
-  test::LogCapture log;
+  LogCapture log(LogCapture::kProcessWriters);
   EXPECT_EQ(ValidityRule("1506241200", At(12, 1, 15, 6, 24)), 0);
   const std::vector<std::string> expected = {
       "Data_rec = 15  6 24 12  0 ",

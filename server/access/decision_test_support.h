@@ -13,7 +13,7 @@
 #include "server/access/passage_test_support.h"
 #include "server/access/personal_code.h"
 #include "server/access/record_fields.h"
-#include "server/protocol/transaction_record.h"
+#include "server/access/transaction_record.h"
 
 namespace vonel::test {
 

@@ -2,7 +2,7 @@
 
 #include "server/access/calendar.h"
 #include "server/access/record_fields.h"
-#include "server/startup/operator_log.h"
+#include "server/log/operator_log.h"
 
 namespace vonel {
 

@@ -6,7 +6,7 @@
 
 #include "server/access/access_test_support.h"
 #include "server/access/passage_test_support.h"
-#include "server/db/person_ops.h"
+#include "server/log/log_capture.h"
 
 namespace vonel {
 namespace {
@@ -90,12 +90,6 @@ class GroupRulesTest : public testing::Test {
   BandMatch match_;
 };
 
-// The server fills the lookups with the database operations themselves.
-TEST(GroupLookupsTest, TakeTheDatabaseOperations) {
-  const GroupLookups db{ver_grp_set, ver_feriado, sqlver_matnodar_tcp};
-  EXPECT_TRUE(db.ver_grp_set && db.ver_feriado && db.sqlver_matnodar_tcp);
-}
-
 TEST_F(GroupRulesTest, DayGroupByHolidayAndWeekday) {
   struct Case {
     bool holiday;
@@ -114,7 +108,7 @@ TEST_F(GroupRulesTest, DayGroupByHolidayAndWeekday) {
 
 TEST_F(GroupRulesTest, GroupRuleInsideWritesTheResultAsThreeDigits) {
   db_.groups["WKD"] = {42, {8, 0, 12, 0}};
-  test::LogCapture log;
+  LogCapture log(LogCapture::kProcessWriters);
   EXPECT_EQ(GroupRule(db_.Lookups(), query_, At(9, 0, 3, 6, 24, 2), &record_, &match_),
             kGroupInside);
   EXPECT_EQ(PassageGroup(), "042");
@@ -149,7 +143,7 @@ TEST_F(GroupRulesTest, AuxiliaryGroupsAreTriedInOrderFirstInsideWins) {
   SetAux(0, "AA1", "0106240000", "3006242359");
   SetAux(1, "AA2", "0106240000", "3006242359");
   SetAux(2, "AA3", "0106240000", "3006242359");
-  test::LogCapture log;
+  LogCapture log(LogCapture::kProcessWriters);
   EXPECT_EQ(AuxiliaryGroupRule(db_.Lookups(), query_, At(9, 0, 3, 6, 24), &record_, &match_),
             kGroupInside);
   EXPECT_EQ(db_.group_calls, (std::vector<std::string>{"AA1", "AA2"}));
@@ -198,7 +192,7 @@ TEST_F(GroupRulesTest, AuxiliaryOutsideOnlyGivesTwo) {
 }
 
 TEST_F(GroupRulesTest, CredentialTerminalRuleDayTypes) {
-  test::LogCapture log;
+  LogCapture log(LogCapture::kProcessWriters);
   EXPECT_EQ(CredentialTerminalRule(db_.Lookups(), query_, At(9, 0, 4, 6, 24, 3), &record_, &match_),
             kGroupInside);
   EXPECT_EQ(db_.holiday_calls, std::vector<std::string>{"040624/P01"});

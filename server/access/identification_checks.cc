@@ -8,15 +8,10 @@
 #include "server/access/decision_code.h"
 #include "server/access/group_rules.h"
 #include "server/access/meal_rules.h"
-#include "server/access/passage_log.h"
 #include "server/access/personal_code.h"
 #include "server/access/record_fields.h"
 #include "server/access/time_bands.h"
 #include "server/access/workday_rules.h"
-#include "server/link/terminal_slot.h"
-#include "server/protocol/protocol_record.h"
-#include "server/protocol/table_update.h"
-#include "server/startup/operator_log.h"
 
 namespace vonel {
 
@@ -25,7 +20,7 @@ namespace {
 namespace a = access_pos;
 
 void Checks(const AccessLookups& db, int nt, std::string_view end_ip, TransactionRecord* tr,
-            AccessRecord* access, const RegisHA& regisha, CheckResults* r) {
+            AccessRecord* access, const RegisHA& regisha, CheckResults* r, LogSink& log) {
   const PassageTime& t = tr->passage_time;
   const TerminalInfo& term = tr->terminal;
   if (tr->meal_request && FieldChar(*access, a::kMealControl) == '1' && t.weekday != 0) {
@@ -57,9 +52,10 @@ void Checks(const AccessLookups& db, int nt, std::string_view end_ip, Transactio
       q.matricula = tr->matricula;
       q.plant = std::string_view(term.plant, 3);
       q.holiday = term.holiday != 0;
+      tr->group_rule_ran = true;
       int g = GroupRule(db.groups, q, t, access, &tr->band);
       if (g == kGroupNotUsable) {
-        LogLine("\n  *********  VOU PARA VER_GRUPOS_AUX ********\n");
+        log.Line("\n  *********  VOU PARA VER_GRUPOS_AUX ********\n");
         g = AuxiliaryGroupRule(db.groups, q, t, access, &tr->band);
       }
       r->groups = g != kGroupNotUsable;
@@ -80,7 +76,7 @@ void Checks(const AccessLookups& db, int nt, std::string_view end_ip, Transactio
     std::string validity, blocked;
     const int32_t found =
         db.vehicle ? db.vehicle(nt, tr->matricula, tr->vehicle, &validity, &blocked) : 0;
-    LogLine("AchouVeic = %d", found);
+    log.Linef("AchouVeic = %d", found);
     if (found < 1) {
       r->vehicle_not_found = true;
     } else {
@@ -93,13 +89,14 @@ void Checks(const AccessLookups& db, int nt, std::string_view end_ip, Transactio
 }  // namespace
 
 void RunIdentificationChecks(const AccessLookups& db, int nt, std::string_view end_ip,
-                             TransactionRecord* tr, AccessRecord* access, const RegisHA& regisha) {
+                             TransactionRecord* tr, AccessRecord* access, const RegisHA& regisha,
+                             LogSink& log) {
   tr->message_decrement = false;
   tr->credit_pending = false;
   tr->message_counter =
       static_cast<uint8_t>(DecimalValue(FieldText(*access, a::kMessageCounter, 2)));
   CheckResults r;
-  if (tr->status == 0) Checks(db, nt, end_ip, tr, access, regisha, &r);
+  if (tr->status == 0) Checks(db, nt, end_ip, tr, access, regisha, &r, log);
   tr->status1 = ComposeStatus1(tr->status, tr->listed, r);
   tr->status2 = ComposeStatus2(r);
 
@@ -143,31 +140,6 @@ uint8_t DecideIdentification(const TransactionRecord& tr, const AccessRecord& ac
   in.personal_code = personal_code;
   in.vehicle_present = tr.vehicle_present;
   return DecisionCode(in);
-}
-
-void ProcessaRegS_Ret(int nt) {
-  ProtocolRecord& p = Protocol(nt);
-  RunIdentificationChecks(DatabaseLookups(), nt, Slot(nt).EndIp(), &p.tr, &p.access, p.regisha);
-  LogLine("ProcessaRegS_Ret...Num Reg %d", p.tr.num_reg);
-  p.action.state = PreparaGravaLog;
-}
-
-void PreparaGravaLog(int nt) {
-  LogLine("PreparaGravaLog");
-  LogLine("Nodar numero: %d", nt);
-  ProtocolRecord& p = Protocol(nt);
-  TransactionRecord& tr = p.tr;
-  tr.decision_code = DecideIdentification(tr, p.access, CurrentAccessSettings().pin_offset);
-  const AccessCodeResult code = PrepareAccessCode(tr.decision_code, tr.access_column);
-  tr.access_code = code.access_code;
-  if (code.released) {
-    tr.retry1 = 0;
-    tr.retry2 = 0;
-    p.action.state = tr.num_reg > 0 ? AtualizaTabela : GravaLog;
-    return;
-  }
-  if (tr.num_reg > 0) LogLine("Unlock OK!!!");
-  p.action.state = GravaLog;
 }
 
 }  // namespace vonel

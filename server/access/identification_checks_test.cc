@@ -6,6 +6,7 @@
 #include <string>
 
 #include "server/access/decision_test_support.h"
+#include "server/log/log_capture.h"
 
 namespace vonel {
 namespace {
@@ -34,13 +35,14 @@ class IdentificationTest : public testing::Test {
   // The decision the checks lead to.
   uint8_t Decide() {
     RunIdentificationChecks(db_.Lookups(), 0, "127.000.000.011", &tr_, &person_.access,
-                            person_.regisha);
+                            person_.regisha, log_);
     return DecideIdentification(tr_, person_.access, 17);
   }
 
   test::FakeLookups db_;
   test::Person person_;
   TransactionRecord tr_;
+  LogCapture log_;
 };
 
 // Every check the request selects, each failing on its own: the decision names it.

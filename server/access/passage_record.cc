@@ -10,25 +10,6 @@ namespace {
 
 namespace p = passage_pos;
 
-inline constexpr size_t kIFixed = 17;  // an I up to its access column
-inline constexpr size_t kIAuxiliary = 14;
-inline constexpr size_t kWFixed = 9;  // a W up to its access column
-inline constexpr size_t kWAuxiliary = 9;
-inline constexpr size_t kWItems = 10;
-inline constexpr size_t kWIdentifierOnly = 14;
-inline constexpr size_t kWItemsAbove = 16;
-inline constexpr size_t kWCoordinatesFrom = 28;
-inline constexpr size_t kWCoordinatesAndIdentifier = 32;
-inline constexpr size_t kKFixed = 21;  // a K up to its items
-inline constexpr size_t kKDate = 5;
-inline constexpr size_t kKTime = 2;
-inline constexpr size_t kKReader = 10;
-inline constexpr size_t kOFixed = 15;
-inline constexpr size_t kOTail = 15;
-inline constexpr uint8_t kItem162 = 0xA2;
-inline constexpr uint8_t kItem250 = 0xFA;
-inline constexpr uint8_t kItem251 = 0xFB;
-inline constexpr uint8_t kItemEnd = 0xFF;
 inline constexpr uint8_t kReleasedPlain = 1;
 inline constexpr uint8_t kReleasedMarked = 19;
 
@@ -42,79 +23,22 @@ std::string Hex(std::span<const uint8_t> bytes) {
   return out;
 }
 
-// The record's optional parts while they are collected.
-struct Optional {
-  bool extra = false;  // the extra identifier field is in use
-  std::string extra_text;
-  bool coordinates = false;
-  std::string coordinates_text;
-};
+std::string Hex1(uint8_t b) { return Hex(std::span<const uint8_t>(&b, 1)); }
 
-void SetCoordinates(std::span<const uint8_t> block, Optional* opt) {
-  // The record travels as database text: a byte that is not a printable character (a
-  // zero, a byte of the terminal's own character set) would cut or spoil the whole record,
-  // so it is kept as '?'.
+// The record travels as database text: a byte that is not a printable character (a zero,
+// a byte of the terminal's own character set) would cut or spoil the whole record, so it
+// is kept as '?'.
+std::string CoordinatesText(const Coordinates& c) {
   const auto chars = [&](size_t from, size_t n) {
     std::string text;
-    for (uint8_t c : block.subspan(from, n)) {
-      text += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    for (size_t i = from; i < from + n && i < c.text.size(); ++i) {
+      const auto ch = static_cast<uint8_t>(c.text[i]);
+      text += ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : '?';
     }
     return text;
   };
-  opt->coordinates = true;
-  opt->coordinates_text = chars(0, 2) + "." + chars(2, 3) + chars(5, 4) + "." + chars(9, 2) +
-                          chars(11, 4) + "." + chars(15, 2) + DecimalDigits(block[17], 2);
-  opt->extra = true;  // the extra field comes with the block, blank unless filled
-}
-
-void SetIdentifier(std::span<const uint8_t> bytes, Optional* opt) {
-  opt->extra = true;
-  opt->extra_text = Hex(bytes);
-}
-
-// Passage result items from byte 10: 0xFC and a 6-byte identifier; on a reply of 28
-// bytes or more any other byte starts a coordinates block (and on a 32-byte reply a
-// 4-byte identifier follows it and ends the reading).
-void ReadResultItems(std::span<const uint8_t> m, Optional* opt) {
-  const size_t n = m.size();
-  size_t pos = kWItems;
-  while (pos < n && m[pos] != kItemEnd) {
-    if (m[pos] == kTagIdentifier) {
-      if (pos + 7 > n) return;
-      SetIdentifier(m.subspan(pos + 1, 6), opt);
-      pos += 7;
-      continue;
-    }
-    if (n < kWCoordinatesFrom || pos + kCoordinateBlock > n) return;
-    SetCoordinates(m.subspan(pos, kCoordinateBlock), opt);
-    pos += kCoordinateBlock;
-    if (n == kWCoordinatesAndIdentifier) {
-      if (pos + 4 <= n) SetIdentifier(m.subspan(pos, 4), opt);
-      return;
-    }
-  }
-}
-
-// Uploaded record items from byte 15: 162 (2 bytes) marks the passage, 250 (2 bytes)
-// gives the event code, 251 (7 bytes) a 6-byte identifier; anything else ends them.
-void ReadUploadItems(std::span<const uint8_t> m, Optional* opt, uint8_t* event, bool* marker_162) {
-  const size_t n = m.size();
-  size_t pos = kOTail;
-  while (pos < n) {
-    const uint8_t tag = m[pos];
-    if (tag == kItem162) {
-      *marker_162 = true;
-      pos += 2;
-    } else if (tag == kItem250 && pos + 2 <= n) {
-      *event = m[pos + 1];
-      pos += 2;
-    } else if (tag == kItem251 && pos + 7 <= n) {
-      SetIdentifier(m.subspan(pos + 1, 6), opt);
-      pos += 7;
-    } else {
-      return;
-    }
-  }
+  return chars(0, 2) + "." + chars(2, 3) + chars(5, 4) + "." + chars(9, 2) + chars(11, 4) + "." +
+         chars(15, 2) + DecimalDigits(c.number, 2);
 }
 
 void Put(PassageRecord* r, size_t pos, std::string_view text) {
@@ -142,113 +66,129 @@ int PassageRecord::Type() const {
   }
 }
 
-int32_t BuildPassageRecord(const PassageFields& f, std::span<const uint8_t> m, PassageRecord* out) {
+PassageFacts FactsOfIdentification(const TransactionRecord& tr) {
+  PassageFacts f;
+  f.time = tr.passage_time;
+  f.exit = tr.direction != 0;
+  f.auxiliary = tr.function_code;  // byte 14 of the request
+  return f;
+}
+
+PassageFacts FactsOf(const PassageResult& w) {
+  PassageFacts f;
+  f.time = w.time;
+  f.exit = w.exit;
+  f.auxiliary = w.reader;
+  f.identifier = w.identifier;
+  f.coordinates = w.coordinates;
+  return f;
+}
+
+PassageFacts FactsOf(const OfflineRecord& o) {
+  PassageFacts f;
+  f.time = o.time;
+  f.exit = o.exit;
+  f.auxiliary = o.reader;
+  f.identifier = o.items.vehicle_present ? o.items.vehicle : o.identifier;
+  f.coordinates = o.coordinates;
+  f.marker_162 = o.items.marker_a2;
+  return f;
+}
+
+PassageFacts FactsOf(const OfflineTransaction& k) {
+  PassageFacts f;
+  f.time = k.time;
+  f.exit = k.exit;
+  f.auxiliary = k.reader;
+  return f;
+}
+
+int32_t BuildPassageRecord(const PassageFields& fields, const PassageFacts& facts,
+                           PassageRecord* out) {
   *out = PassageRecord{};
-  if (m.empty()) return kPassageNotBuilt;
-  const uint8_t id = m[0];
-  const size_t n = m.size();
-
-  std::string credential(f.matricula);
-  std::string date, time;
-  uint8_t event = f.event_code;
-  uint8_t access = f.access_code;
-  char direction = '0';
-  uint8_t auxiliary = 0;
-  bool vehicle = false;
-  bool marker_162 = false;
-  Optional opt;
-
   // Credentials are 12 characters; a terminating zero kept with one does not count.
-  const std::string_view received = f.received_matricula.substr(0, 12);
-  const bool substitute = !received.empty() && received != f.matricula.substr(0, 12);
-  if (id == kIdIdentification) {
-    if (n < kIFixed) return kPassageNotBuilt;
-    if (substitute) credential = received;
-    const uint8_t d[3] = {f.time.day, f.time.month, f.time.year};
-    const uint8_t h[2] = {f.time.hour, f.time.minute};
-    date = Hex(d);
-    time = Hex(h);
-    direction = f.direction ? '1' : '0';
-    auxiliary = m[kIAuxiliary];
-    vehicle = f.vehicle_present;
-  } else if (id == kIdPassageResult) {
-    if (n < kWFixed) return kPassageNotBuilt;
-    if (substitute) credential = received;
-    date = Hex(m.subspan(4, 3));
-    time = Hex(m.subspan(2, 2));
-    direction = (m[1] & kTransactionExit) ? '1' : '0';
-    auxiliary = n > kWAuxiliary ? m[kWAuxiliary] : 0;
-    if (n == kWIdentifierOnly) {
-      SetIdentifier(m.subspan(kWItems, 4), &opt);
-    } else if (n > kWItemsAbove) {
-      ReadResultItems(m, &opt);
-    }
-    vehicle = f.vehicle_present;
-    if (f.marker_162 && access == kReleasedPlain) access = kReleasedMarked;
-  } else if (id == kIdOfflineRecord) {
-    if (n < kOFixed) return kPassageNotBuilt;
-    date = Hex(m.subspan(9, 3));
-    time = Hex(m.subspan(7, 2));
-    direction = (m[12] & kTransactionExit) ? '1' : '0';
-    auxiliary = m[14];
-    if (n == 19) {
-      SetIdentifier(m.subspan(kOTail, 4), &opt);
-    } else if (n == 33 || n == 37) {
-      SetCoordinates(m.subspan(kOTail, kCoordinateBlock), &opt);
-      if (n == 37) SetIdentifier(m.subspan(kOTail + kCoordinateBlock, 4), &opt);
-    } else if (n > kOFixed) {
-      ReadUploadItems(m, &opt, &event, &marker_162);
-      if (marker_162 && access == kReleasedPlain) access = kReleasedMarked;
-    }
-  } else if (id == kIdOfflineTransaction) {
-    if (n < kKFixed) return kPassageNotBuilt;
-    date = Hex(m.subspan(kKDate, 3));
-    time = Hex(m.subspan(kKTime, 2));
-    direction = (m[1] & kTransactionExit) ? '1' : '0';
-    auxiliary = m[kKReader];
-    vehicle = f.vehicle_present;
-  } else {
-    return kPassageNotBuilt;
-  }
+  const std::string_view decided = fields.matricula.substr(0, 12);
+  const std::string_view received = fields.received_matricula.substr(0, 12);
+  const std::string_view credential = !received.empty() && received != decided ? received : decided;
+  uint8_t access = fields.access_code;
+  if (facts.marker_162 && access == kReleasedPlain) access = kReleasedMarked;
+  const uint8_t date[3] = {facts.time.day, facts.time.month, facts.time.year};
+  const uint8_t time[2] = {facts.time.hour, facts.time.minute};
 
-  // A plate beside an extra identifier gets the field after it, unless coordinates hold
-  // that place; then it takes the extra identifier's field.
-  bool plate_field = false;
-  std::string plate = vehicle ? Padded(f.vehicle, p::kExtraSize) : std::string();
-  if (vehicle && (!opt.extra || opt.coordinates)) {
-    opt.extra = true;
-    opt.extra_text = f.vehicle;
-  } else if (vehicle) {
-    plate_field = true;
-  }
-
-  const uint8_t e[1] = {event};
-  const uint8_t a[1] = {auxiliary};
   Put(out, p::kCredential, Padded(credential, 12));
-  Put(out, p::kDate, date);
-  Put(out, p::kTime, time);
-  Put(out, p::kEvent, Hex(e));
+  Put(out, p::kDate, Hex(date));
+  Put(out, p::kTime, Hex(time));
+  Put(out, p::kEvent, Hex1(fields.event_code));
   Put(out, p::kAccessCode, DecimalDigits(access, 2));
-  Put(out, p::kDirection, std::string(1, direction));
-  Put(out, p::kTerminal, Padded(f.end_ip, 15));
-  Put(out, p::kAuxiliary, Hex(a));
-  Put(out, p::kOrigin, f.stored_directly ? "0" : "1");
+  Put(out, p::kDirection, facts.exit ? "1" : "0");
+  Put(out, p::kTerminal, Padded(fields.end_ip, 15));
+  Put(out, p::kAuxiliary, Hex1(facts.auxiliary));
+  Put(out, p::kOrigin, fields.stored_directly ? "0" : "1");
 
+  // The extra identifier field holds the message's identifier, or else the plate; a plate
+  // beside an identifier gets the field after the coordinates.
+  const bool identifier = !facts.identifier.empty();
+  const bool plate = fields.vehicle_present;
+  const bool plate_field = identifier && plate;
+  const bool coordinates = facts.coordinates.present || plate_field;
   size_t length = kPassageBaseLength;
-  if (opt.extra) {
-    Put(out, p::kExtra, Padded(opt.extra_text, p::kExtraSize));
+  if (identifier || plate || coordinates) {
+    Put(out, p::kExtra,
+        Padded(identifier ? std::string_view(facts.identifier)
+               : plate    ? fields.vehicle
+                          : "",
+               p::kExtraSize));
     length += p::kExtraSize;
   }
-  if (opt.coordinates) {
-    Put(out, p::kCoordinates, opt.coordinates_text);
+  if (coordinates) {
+    Put(out, p::kCoordinates,
+        Padded(facts.coordinates.present ? CoordinatesText(facts.coordinates) : "",
+               p::kCoordinatesSize));
     length += p::kCoordinatesSize;
-  } else if (plate_field) {
-    Put(out, p::kCoordinates, plate);
-    length += p::kExtraSize;
+  }
+  if (plate_field) {
+    Put(out, p::kPlate, Padded(fields.vehicle, p::kPlateSize));
+    length += p::kPlateSize;
   }
   out->bytes[p::kLength] = static_cast<uint8_t>(length);
-  out->marker_162 = marker_162;
   return static_cast<int32_t>(length);
+}
+
+int32_t BuildPassageOf(const TransactionRecord& tr, std::string_view end_ip, PassageRecord* out) {
+  PassageFields f;
+  f.matricula = std::string_view(tr.matricula);
+  f.received_matricula = std::string_view(tr.received_matricula);
+  f.end_ip = end_ip;
+  f.event_code = tr.request_event;
+  f.access_code = tr.access_code;
+  f.vehicle_present = tr.vehicle_present;
+  f.vehicle = std::string_view(tr.vehicle);
+  PassageFacts facts;
+  switch (tr.request_id) {
+    case kIdIdentification:
+      facts = FactsOfIdentification(tr);
+      break;
+    case kIdConsultation:
+      facts = FactsOf(tr.passage_result);
+      facts.marker_162 = tr.marker_a2;  // the V request's item 162
+      break;
+    case kIdOfflineRecord:
+      facts = FactsOf(tr.offline_record);
+      f.vehicle_present = false;  // an upload's item 0xFB is its extra identifier
+      break;
+    case kIdOfflineTransaction:
+      facts = FactsOf(tr.offline_transaction);
+      break;
+    default:
+      *out = PassageRecord{};
+      return kPassageNotBuilt;
+  }
+  if (tr.request_id == kIdOfflineRecord || tr.request_id == kIdOfflineTransaction) {
+    f.received_matricula = {};  // an uploaded record carries the credential decided
+    // Only uploads are stored directly; the terminal's V and I are on line.
+    f.stored_directly = tr.terminal.store_directly == '1';
+  }
+  return BuildPassageRecord(f, facts, out);
 }
 
 }  // namespace vonel

@@ -5,6 +5,7 @@
 #include "server/access/access_test_support.h"
 #include "server/access/passage_direction.h"
 #include "server/access/passage_test_support.h"
+#include "server/log/log_capture.h"
 
 namespace vonel {
 namespace {
@@ -79,7 +80,7 @@ TEST(WorkdayRestRuleTest, RowsOfTheRestTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::LogCapture log;
+    LogCapture log(LogCapture::kProcessWriters);
     EXPECT_EQ(WorkdayRestRule(RestRecord(c.last, c.rest, c.a, c.b), c.band, c.t), c.fails);
     if (*c.log == '\0') {
       EXPECT_TRUE(log.lines().empty());

@@ -5,9 +5,9 @@
 
 #include "server/db/catalogue_calls.h"
 #include "server/db/catalogue_ops.h"
-#include "server/db/field_text.h"
 #include "server/db/template_query.h"
-#include "server/startup/operator_log.h"
+#include "server/log/operator_log.h"
+#include "server/protocol/field_text.h"
 
 namespace vonel {
 

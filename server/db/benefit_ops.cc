@@ -2,7 +2,7 @@
 
 #include "server/db/catalogue_calls.h"
 #include "server/db/catalogue_ops.h"
-#include "server/startup/operator_log.h"
+#include "server/log/operator_log.h"
 
 namespace vonel {
 

@@ -14,7 +14,7 @@
 #include "platform/event_sink.h"
 #include "server/db/context_pool.h"
 #include "server/db/db_call.h"
-#include "server/startup/operator_log.h"
+#include "server/log/operator_log.h"
 #include "tests/support/pg_fixture.h"
 
 namespace vonel::cattest {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/clock.h"
-#include "server/startup/operator_log.h"
+#include "server/log/operator_log.h"
 
 namespace vonel {
 

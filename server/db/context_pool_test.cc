@@ -9,7 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/event_sink.h"
-#include "server/startup/operator_log.h"
+#include "server/log/operator_log.h"
 #include "tests/support/pg_fixture.h"
 
 namespace vonel {

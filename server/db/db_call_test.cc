@@ -7,7 +7,7 @@
 #include <set>
 
 #include "server/db/catalogue_calls.h"
-#include "server/db/field_text.h"
+#include "server/protocol/field_text.h"
 
 namespace vonel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "server/startup/operator_log.h"
+#include "server/log/operator_log.h"
 
 namespace vonel {
 

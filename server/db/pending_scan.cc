@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "server/startup/operator_log.h"
+#include "server/log/operator_log.h"
 
 namespace vonel {
 

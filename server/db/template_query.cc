@@ -5,7 +5,7 @@
 
 #include "server/db/catalogue_calls.h"
 #include "server/db/catalogue_ops.h"
-#include "server/db/field_text.h"
+#include "server/protocol/field_text.h"
 
 namespace vonel {
 

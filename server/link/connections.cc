@@ -11,11 +11,10 @@
 
 #include "platform/clock.h"
 #include "server/link/frame_router.h"
-#include "server/link/protocol_timers.h"
 #include "server/link/send_requests.h"
 #include "server/link/terminal_link.h"
 #include "server/link/terminal_slot.h"
-#include "server/startup/operator_log.h"
+#include "server/log/operator_log.h"
 
 namespace vonel {
 
@@ -43,25 +42,15 @@ void QuitThread(TerminalSlot& s) {
   s.thread_queue.reset();
 }
 
-// Gives an allocated slot back. A slot whose terminal thread ran was uncounted when its
-// thread was told to quit; one that never got a thread (closed, refused or stale before it
-// registered) is uncounted here, or it would hold a place under the terminal limit for
-// good.
-void ReleaseSlot(TerminalSlot& s, bool thread_was_running) {
-  if (s.allocated.exchange(0) != 0 && !thread_was_running) UncountConnected();
-}
-
-// The failure exit of an accept: the slot is given back.
-void ReleaseAllocation(int nt) {
-  UncountConnected();
-  Slot(nt).allocated.store(0);
-}
-
 bool WatchSlot(int nt, int fd) {
-  return LinkLoop().Watch(fd, EPOLLIN | EPOLLRDHUP, [nt, fd](uint32_t) {
-    TerminalSlot& s = Slot(nt);
-    if (s.socket != fd || s.state.load() != kSockConnected) return;
-    OnReadable(nt);
+  return LinkLoop().Watch(fd, EPOLLIN | EPOLLRDHUP, [nt, fd](uint32_t events) {
+    const auto open = [&] {
+      const TerminalSlot& s = Slot(nt);
+      return s.socket == fd && s.state.load() == kSockConnected;
+    };
+    if (!open()) return;
+    if ((events & EPOLLOUT) && !FlushUnsent(nt)) return;
+    if ((events & ~static_cast<uint32_t>(EPOLLOUT)) != 0 && open()) OnReadable(nt);
   });
 }
 
@@ -81,13 +70,13 @@ void PrepareSlot(TerminalSlot& s, int fd, const sockaddr_in& peer) {
   s.rejected_in_a_row = 0;
   s.thread_index = -1;
   s.SetRegistration("");
+  s.unsent.clear();
   s.in_service.store(0);
   s.sent.store(0);
   s.terminal_type.store(0);
   for (TerminalChannel* c : {&s.consulta, &s.comando, &s.acao}) {
     c->link.store(0);
-    c->ClearOutgoing();
-    c->ClearIncoming();
+    c->Drop();
   }
 }
 
@@ -100,7 +89,7 @@ void AcceptOne(int fd, const sockaddr_in& peer) {
   if (ConnectedCount() >= TerminalLimit()) FindSlotByAddress(std::string());
   int nt = AllocateSlot();
   if (nt < 0) {
-    SendBytes(fd, frame::BuildRegistrationReply());
+    SendOnce(fd, frame::BuildRegistrationReply());
     close(fd);
     l.state.store(2);
     return;
@@ -109,12 +98,12 @@ void AcceptOne(int fd, const sockaddr_in& peer) {
   if (!IsAddressText(text)) {
     LogLine("Estou SEM ENDERECO IP !!!!!!!!!!!!!");
     close(fd);
-    ReleaseAllocation(nt);
+    ResetSlot(nt);
     return;
   }
   int old = FindSlotByAddress(text);
   if (old >= 0) {
-    SendBytes(fd, frame::BuildRegistrationReply());
+    SendOnce(fd, frame::BuildRegistrationReply());
     close(fd);
     l.state.store(2);
     FreeSlot(old);
@@ -131,7 +120,7 @@ void AcceptOne(int fd, const sockaddr_in& peer) {
   if (!WatchSlot(nt, fd)) {
     close(fd);
     s.socket = -1;
-    ReleaseAllocation(nt);
+    ResetSlot(nt);
     return;
   }
   LogLine("!!!!!!!!Indice Encontrado -> %d !!!!!!!", nt);
@@ -179,12 +168,15 @@ void OnAccept() {
 }
 
 int32_t FindSlotByAddress(const std::string& address, int except) {
-  const int64_t now = ProcessClock().WallSeconds();
+  // Ageing runs on the monotonic clock (a wall clock set back or forth must not free or
+  // keep slots) and in seconds of the link (tests shorten them).
+  const int64_t now = ProcessClock().NowMs();
+  const int64_t registration_ms = kRegistrationSeconds * GetLinkTimings().second_ms;
   for (int nt = 0; nt < TableSize(); ++nt) {
     TerminalSlot& s = Slot(nt);
     if (nt == except || s.state.load() != kSockConnected) continue;
     std::string key = s.AddressKey();
-    if (!key.empty() || now - s.allocation_time < kRegistrationSeconds) {
+    if (!key.empty() || now - s.allocation_ms < registration_ms) {
       if (!key.empty() &&
           key.compare(0, frame::kEndIpLength, address, 0, frame::kEndIpLength) == 0) {
         return nt;
@@ -192,14 +184,7 @@ int32_t FindSlotByAddress(const std::string& address, int except) {
       continue;
     }
     // Connected for 3 seconds or more and never registered: stale.
-    CloseSlotSocket(nt);
-    s.ClearEndIp();
-    ReleaseSlot(s, s.thread_running.load() != 0);
-    s.thread_running.store(0);
-    s.stall_flag.store(0);
-    s.stall_count.store(0);
-    s.in_service.store(0);
-    s.state.store(kSockFree);
+    ResetSlot(nt);
   }
   return -1;
 }
@@ -213,88 +198,71 @@ void CloseSlotSocket(int nt) {
   }
   s.reader.Reset();
   s.rejected_in_a_row = 0;
+  s.unsent.clear();
+}
+
+void ResetSlot(int nt) {
+  TerminalSlot& s = Slot(nt);
+  if (s.state.load() == kSockConnected) CloseSlotSocket(nt);
+  s.state.store(kSockFree);
+  const bool running = s.thread_running.exchange(0) != 0;
+  if (running) {
+    QuitThread(s);
+    UncountListener();
+    UncountConnected();
+  }
+  s.stall_flag.store(0);
+  s.stall_count.store(0);
+  s.in_service.store(0);
+  s.ClearAddressKey();
+  s.ClearEndIp();
+  // A slot whose terminal thread ran was uncounted with its thread; one that never got a
+  // thread (closed, refused or stale before it registered) is uncounted here, or it would
+  // hold a place under the terminal limit for good.
+  if (s.allocated.exchange(0) != 0 && !running) UncountConnected();
 }
 
 void OnPeerClosed(int nt) {
   TerminalSlot& s = Slot(nt);
-  if (s.state.load() == kSockFree) return;
+  const int32_t state = s.state.load();
+  if (state == kSockFree) return;
   LogLine("VALOR DE K = %d", nt);
-  LogLine("CONNECTEDSOCKETS (STATUS) = %d", s.state.load());
-  if (s.state.load() == kSockConnected) {
-    CloseSlotSocket(nt);
-    s.state.store(kSockFree);
-    LogLine("em DATAREADY, SOCKSTAT_CONNECTED, k = %d", nt);
-  }
+  LogLine("CONNECTEDSOCKETS (STATUS) = %d", state);
+  if (state == kSockConnected) LogLine("em DATAREADY, SOCKSTAT_CONNECTED, k = %d", nt);
   LogLine("APOS IF, em FD_CLOSE");
-  const bool running = s.thread_running.load() != 0;
-  if (running) {
+  if (s.thread_running.load() != 0) {
     LogLine("Recebeu FD_CLOSE!!! lparam %ld k = %d", 32L, nt);  // the event word of a close
     LogLine("Fechando Handle K= %d", nt);
     LogLine("Fechando Handle Socket=%ld", static_cast<long>(s.thread_index));
     LogLine("Fechando Handle %ld", s.thread_handle);
-    QuitThread(s);
     LogLine("Fechou SOCKET indice %d", nt);
-    UncountListener();
-    s.thread_running.store(0);
-    s.ClearAddressKey();
-    s.stall_flag.store(0);
-    s.stall_count.store(0);
-    s.in_service.store(0);
-    UncountConnected();
   }
-  ReleaseSlot(s, running);
+  ResetSlot(nt);
 }
 
 void MwEncerra(int nt) {
   LogLine("%s %d", "Vai Encerrar Nodar ", nt);
   TerminalSlot& s = Slot(nt);
-  int k = s.socket_index.load();
-  TerminalSlot& sk = Slot(k);
-  long fd = sk.socket;
-  if (sk.state.load() == kSockConnected) {
-    CloseSlotSocket(k);
-    sk.state.store(kSockFree);
-  }
-  const bool running = s.thread_running.load() != 0;
-  if (running) {
+  const int k = s.socket_index.load();
+  const long fd = Slot(k).socket;
+  if (s.thread_running.load() != 0) {
     LogLine("Recebeu MW_ENCERRA lparam %ld k = %d", 0L, k);
-    LogLine("Encerrando Thread %ld", static_cast<long>(s.thread_id));
-    QuitThread(s);
+    LogLine("Encerrando Thread %ld", static_cast<long>(s.thread_id.load()));
     LogLine("Fechando Socket=%ld", fd);
     LogLine("Fechando Handle %ld", s.thread_handle);
     LogLine("Encerrou indice %d", k);
-    UncountListener();
-    s.thread_running.store(0);
-    s.stall_flag.store(0);
-    s.stall_count.store(0);
-    UncountConnected();
   }
-  s.ClearAddressKey();
-  ReleaseSlot(s, running);
+  if (k != nt && ValidSlot(k)) ResetSlot(k);
+  ResetSlot(nt);
 }
 
 void FreeSlot(int nt) {
   LogLine("Fechando indice %d", nt);
   TerminalSlot& s = Slot(nt);
-  if (s.state.load() == kSockConnected) {
-    CloseSlotSocket(nt);
-    s.state.store(kSockFree);
-    LogLine("em DATAREADY, SOCKSTAT_CONNECTED, k = %d", nt);
-  }
+  if (s.state.load() == kSockConnected) LogLine("em DATAREADY, SOCKSTAT_CONNECTED, k = %d", nt);
   LogLine("APOS IF, em FD_CLOSE");
-  const bool running = s.thread_running.load() != 0;
-  if (running) {
-    QuitThread(s);
-    LogLine("Fechou SOCKET indice %d", nt);
-    UncountListener();
-    s.thread_running.store(0);
-    s.stall_flag.store(0);
-    s.stall_count.store(0);
-    s.in_service.store(0);
-    UncountConnected();
-  }
-  s.ClearAddressKey();
-  ReleaseSlot(s, running);
+  if (s.thread_running.load() != 0) LogLine("Fechou SOCKET indice %d", nt);
+  ResetSlot(nt);
 }
 
 }  // namespace vonel

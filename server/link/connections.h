@@ -27,7 +27,13 @@ void MwEncerra(int nt);
 // Frees slot nt: a double connection or an address registered again.
 void FreeSlot(int nt);
 
-// Closes slot nt's socket (if open) and forgets any partial frame.
+// Closes slot nt's socket (if open) and forgets any partial frame and unsent bytes.
 void CloseSlotSocket(int nt);
+
+// The one way a slot is given back, whichever path closes it (the peer closed, MW_ENCERRA,
+// FreeSlot, a stale slot): its socket closed, its terminal thread told to end, its counts
+// taken back once, its stall watch, in-service flag and addresses cleared, and the slot no
+// longer allocated. A released slot is clean.
+void ResetSlot(int nt);
 
 }  // namespace vonel

@@ -12,8 +12,7 @@
 #include "server/link/send_requests.h"
 #include "server/link/terminal_link.h"
 #include "server/link/terminal_slot.h"
-#include "server/link/terminal_thread.h"
-#include "server/startup/operator_log.h"
+#include "server/log/operator_log.h"
 
 namespace vonel {
 
@@ -47,8 +46,9 @@ bool Registration(int nt, uint8_t type, const uint8_t* data, size_t n) {
   s.SetRegistration(text);
   std::string end_ip;
   if (!frame::RegistrationAddress(text, &end_ip)) {
+    // A frame of sound shape with a text that names no address: dropped, not counted.
     LogLine("Registro descartado: endereco invalido em \"%s\", indice %d", text.c_str(), nt);
-    return false;
+    return true;
   }
   // The address a terminal claims is the key under which it is served; it must be the
   // address it connects from, unless the terminals sit behind address translation.
@@ -61,8 +61,8 @@ bool Registration(int nt, uint8_t type, const uint8_t* data, size_t n) {
   }
   int other = FindSlotByAddress(end_ip, nt);
   if (other >= 0) FreeSlot(other);
-  SendBytes(s.socket, frame::BuildRegistrationReply());
-  if (!CreateTerminalThread(nt, type, end_ip)) {
+  if (!WriteToSlot(nt, frame::BuildRegistrationReply())) return true;
+  if (!StartTerminalThread(nt, type, end_ip)) {
     FreeSlot(nt);
     return true;
   }
@@ -86,26 +86,36 @@ bool RouteData(int nt, const uint8_t* data, size_t n) {
     TerminalChannel* channel;
     uint32_t message;
     const char* line;
+    const char* name;
     switch (frame::ClassOf(n > 0 ? data[0] : 0)) {
       case frame::PayloadClass::kAction:
         channel = &s.acao;
         message = kMsgAction;
         line = "Recebeu TCP/IP V, O, I, E ou T";
+        name = "acoes";
         break;
       case frame::PayloadClass::kReply:
         channel = &s.consulta;
         message = kMsgConsultaData;
         line = "Recebeu TCP/IP  W";
+        name = "consulta";
         break;
       default:
         channel = &s.comando;
         message = kMsgCommandAnswer;
         line = "Recebeu TCP/IP  RespComando";
+        name = "comando";
         break;
     }
-    channel->PutIncoming(data, static_cast<int32_t>(n));
-    if (s.thread_queue) s.thread_queue->Post(message);
-    LogLine("%s", line);
+    // Every frame is queued on its channel and handled once, in order: a frame that comes
+    // before the terminal thread has read the one before does not overwrite it.
+    if (!channel->Push(data, n)) {
+      LogLine("Mensagem descartada: fila do canal de %s cheia (%d quadros), indice %d", name,
+              static_cast<int>(kChannelQueueLimit), nt);
+    } else {
+      if (s.thread_queue) s.thread_queue->Post(message);
+      LogLine("%s", line);
+    }
   }
   LogHex(data, n);
   return true;
@@ -175,8 +185,10 @@ bool DispatchFrame(int nt, uint8_t type, const uint8_t* data, size_t n) {
   }
   if (type == frame::kTypeData) return RouteData(nt, data, n);
   if (frame::IsIgnoredType(type)) return true;
+  // A type this server does not know (a newer terminal's) is dropped, but it is a frame of
+  // sound shape: it does not count towards the limit of malformed frames.
   LogLine("Mensagem Inválida!!! %d bytes Acao = %c", static_cast<int>(n), n > 0 ? data[0] : ' ');
-  return false;
+  return true;
 }
 
 }  // namespace vonel

@@ -6,27 +6,40 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
-#include "server/db/context_pool.h"
-#include "server/link/blocking_info.h"
+#include "platform/mutex.h"
 #include "server/link/connections.h"
-#include "server/link/protocol_timers.h"
+#include "server/link/link_messages.h"
 #include "server/link/status_lists.h"
 #include "server/link/terminal_slot.h"
-#include "server/protocol/protocol_record.h"
-#include "server/startup/operator_log.h"
+#include "server/log/guard.h"
+#include "server/log/operator_log.h"
 
 namespace vonel {
 
 namespace {
 
+LinkTimings timings;
 EventLoop* link_loop = nullptr;
 // Never destroyed: terminal threads read it until the process ends.
 VonelParams& link_params = *new VonelParams;
+TerminalStarter& starter = *new TerminalStarter;
+std::atomic<uint32_t> thread_serial{0};
 
 constexpr int kBacklog = 5;
+
+// Which terminal thread (by serial number) owns each slot's tick.
+struct TickOwners {
+  Mutex mu;
+  std::vector<uint32_t> owner GUARDED_BY(mu);
+};
+TickOwners& Ticks() {
+  static TickOwners* ticks = new TickOwners;
+  return *ticks;
+}
 
 // Binds the terminals' port on every IPv4 address and listens; -1 on failure.
 int OpenListener(int port, sockaddr_in* bound) {
@@ -48,36 +61,32 @@ int OpenListener(int port, sockaddr_in* bound) {
   return fd;
 }
 
-// What a terminal event reports: the slot's address and its event code.
-bool TerminalEventInfoOf(int nt, std::string* end_ip, uint32_t* code) {
-  if (!ValidSlot(nt)) return false;
-  *end_ip = Slot(nt).EndIp();
-  *code = Protocol(nt).event_code.load();
-  return true;
-}
-
 }  // namespace
+
+void SetLinkTimings(const LinkTimings& t) { timings = t; }
+const LinkTimings& GetLinkTimings() { return timings; }
+
+void SetTerminalStarter(TerminalStarter s) { starter = std::move(s); }
 
 bool CreateTerminalLink(EventLoop& loop, const VonelParams& params) {
   link_loop = &loop;
   link_params = params;
-  SetBlockingListMode(params.bloqst_mode);
 
-  int n = CreateConnectionTable(params.terminal_limit, params.table_size);
+  const int n = params.terminal_limit > 0
+                    ? CreateConnectionTable(params.terminal_limit, params.table_size)
+                    : 0;
   if (n == 0) {
     SetTerminalList({"Memoria insuficiente!."});
     return false;
   }
-  CreateProtocolTable(n + 1);
-  CreateTimerRecords(n + 1);
-  SetTerminalEventInfo(TerminalEventInfoOf);
+  {
+    MutexLock lock(&Ticks().mu);
+    Ticks().owner.assign(static_cast<size_t>(n) + 1, 0);
+  }
 
   ListenerRecord& l = Listener();
   l.socket = OpenListener(params.porta, &l.local);
-  if (l.socket < 0) {
-    LogLine("Erro abrindo porta %d para os terminais", params.porta);
-    return false;
-  }
+  if (l.socket < 0) return false;
   l.socket_type = SOCK_STREAM;
   l.protocol = IPPROTO_TCP;
   if (!loop.Watch(l.socket, EPOLLIN, [](uint32_t) { OnAccept(); })) {
@@ -89,13 +98,65 @@ bool CreateTerminalLink(EventLoop& loop, const VonelParams& params) {
   SetProtocolList({ProtocolLine(l.display_name, 0, TerminalLimit())});
   // The slots start free: state 4, nothing allocated (the table was made that way).
   SetConnectedCount(0);
-  CountDbSuccess();
-  LogonAttempts.store(0);
   return true;
 }
 
 EventLoop& LinkLoop() { return *link_loop; }
 const VonelParams& LinkParams() { return link_params; }
+
+bool StartTerminalThread(int nt, uint8_t terminal_type, const std::string& end_ip) {
+  TerminalSlot& s = Slot(nt);
+  auto queue = std::make_shared<MessageQueue>();
+  s.socket_index.store(nt);
+  s.thread_queue = queue;
+  s.thread_id.store(++thread_serial);
+  s.terminal_type.store(terminal_type);
+  s.SetAddress(end_ip);
+  s.thread_running.store(1);
+  s.thread_alive.store(true);
+  if (starter && starter(nt, queue)) return true;
+  LogLine("Falha criando o processo do terminal, indice %d", nt);
+  s.thread_running.store(0);
+  s.thread_alive.store(false);
+  s.thread_queue.reset();
+  s.ClearAddressKey();
+  return false;
+}
+
+void TerminalThreadEnded(int nt) {
+  Slot(nt).thread_alive.store(false);
+  LogLine("Processo do nodar %d encerrado", nt);
+}
+
+void StartTick(int nt, uint32_t thread_id, std::weak_ptr<MessageQueue> queue) {
+  MutexLock lock(&Ticks().mu);
+  Ticks().owner[static_cast<size_t>(nt)] = thread_id;
+  LinkLoop().timers().Set(kTickBase + static_cast<uint32_t>(nt), kTickSeconds * timings.second_ms,
+                          [queue](uint32_t) {
+                            RunGuarded("PRITimeoutProc", [&] {
+                              if (auto q = queue.lock()) q->Post(kMsgTick);
+                            });
+                          });
+}
+
+void StopTick(int nt, uint32_t thread_id) {
+  MutexLock lock(&Ticks().mu);
+  uint32_t& owner = Ticks().owner[static_cast<size_t>(nt)];
+  if (owner == thread_id) {
+    LinkLoop().timers().Kill(kTickBase + static_cast<uint32_t>(nt));
+    owner = 0;
+  }
+}
+
+void CloseTerminalLink() {
+  for (int nt = 0; nt < TableSize(); ++nt) ResetSlot(nt);
+  ListenerRecord& l = Listener();
+  if (l.socket >= 0) {
+    LinkLoop().Unwatch(l.socket);
+    close(l.socket);
+    l.socket = -1;
+  }
+}
 
 int CountRunningTerminals() {
   int count = 0;

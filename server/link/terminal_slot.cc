@@ -6,11 +6,9 @@
 #include <new>
 
 #include "platform/clock.h"
-#include "server/startup/operator_log.h"
+#include "server/log/operator_log.h"
 
 namespace vonel {
-
-std::atomic<int32_t> LogonAttempts{0};
 
 namespace {
 
@@ -19,8 +17,8 @@ struct Table {
   int size = 0;
   int limit = 0;
   ListenerRecord listener;
-  std::mutex count_mu;
-  int connected = 0;  // guarded by count_mu
+  Mutex count_mu;
+  int connected GUARDED_BY(count_mu) = 0;
 };
 
 Table& T() {
@@ -36,81 +34,67 @@ void CopyText(char* to, size_t size, const std::string& from) {
 
 }  // namespace
 
-void TerminalChannel::SetOutgoing(const uint8_t* data, int32_t n) {
-  n = std::clamp<int32_t>(n, 0, frame::kChannelSize);
-  if (n > 0) std::memcpy(tx_, data, static_cast<size_t>(n));
-  tx_length_.store(n);
+bool TerminalChannel::Push(const uint8_t* data, size_t n) {
+  n = std::min(n, frame::kChannelSize);
+  MutexLock lock(&mu_);
+  if (frames_.size() >= kChannelQueueLimit) return false;
+  frames_.emplace_back(data, data + n);
+  return true;
 }
 
-void TerminalChannel::PutIncoming(const uint8_t* data, int32_t n) {
-  n = std::clamp<int32_t>(n, 0, frame::kChannelSize);
-  std::lock_guard<std::mutex> lock(rx_mu_);
-  if (n > 0) std::memcpy(rx_, data, static_cast<size_t>(n));
-  rx_length_ = n;
+bool TerminalChannel::Take(std::vector<uint8_t>* out) {
+  MutexLock lock(&mu_);
+  if (frames_.empty()) return false;
+  *out = std::move(frames_.front());
+  frames_.pop_front();
+  return true;
 }
 
-int32_t TerminalChannel::TakeIncoming(uint8_t* out) {
-  std::lock_guard<std::mutex> lock(rx_mu_);
-  int32_t n = rx_length_;
-  if (n > 0) std::memcpy(out, rx_, static_cast<size_t>(n));
-  rx_length_ = 0;
+size_t TerminalChannel::Pending() const {
+  MutexLock lock(&mu_);
+  return frames_.size();
+}
+
+size_t TerminalChannel::Drop() {
+  MutexLock lock(&mu_);
+  const size_t n = frames_.size();
+  frames_.clear();
   return n;
 }
 
-int32_t TerminalChannel::incoming_length() const {
-  std::lock_guard<std::mutex> lock(rx_mu_);
-  return rx_length_;
-}
-
-void TerminalChannel::ClearIncoming() {
-  std::lock_guard<std::mutex> lock(rx_mu_);
-  rx_length_ = 0;
-}
-
-void TerminalChannel::CopyIncomingFrom(const TerminalChannel& from) {
-  uint8_t data[frame::kChannelSize];
-  int32_t n;
-  {
-    std::lock_guard<std::mutex> lock(from.rx_mu_);
-    n = from.rx_length_;
-    if (n > 0) std::memcpy(data, from.rx_, static_cast<size_t>(n));
-  }
-  PutIncoming(data, n);
-}
-
 std::string TerminalSlot::Registration() const {
-  std::lock_guard<std::mutex> lock(text_mu_);
+  MutexLock lock(&text_mu_);
   return registration_;
 }
 
 void TerminalSlot::SetRegistration(const std::string& text) {
-  std::lock_guard<std::mutex> lock(text_mu_);
+  MutexLock lock(&text_mu_);
   CopyText(registration_, sizeof registration_, text);
 }
 
 std::string TerminalSlot::EndIp() const {
-  std::lock_guard<std::mutex> lock(text_mu_);
+  MutexLock lock(&text_mu_);
   return end_ip_;
 }
 
 std::string TerminalSlot::AddressKey() const {
-  std::lock_guard<std::mutex> lock(text_mu_);
+  MutexLock lock(&text_mu_);
   return address_key_;
 }
 
 void TerminalSlot::SetAddress(const std::string& end_ip) {
-  std::lock_guard<std::mutex> lock(text_mu_);
+  MutexLock lock(&text_mu_);
   CopyText(end_ip_, sizeof end_ip_, end_ip);
   CopyText(address_key_, sizeof address_key_, end_ip);
 }
 
 void TerminalSlot::ClearAddressKey() {
-  std::lock_guard<std::mutex> lock(text_mu_);
+  MutexLock lock(&text_mu_);
   address_key_[0] = '\0';
 }
 
 void TerminalSlot::ClearEndIp() {
-  std::lock_guard<std::mutex> lock(text_mu_);
+  MutexLock lock(&text_mu_);
   end_ip_[0] = '\0';
 }
 
@@ -134,23 +118,23 @@ bool ValidSlot(int nt) { return nt >= 0 && nt < T().size; }
 ListenerRecord& Listener() { return T().listener; }
 
 int ConnectedCount() {
-  std::lock_guard<std::mutex> lock(T().count_mu);
+  MutexLock lock(&T().count_mu);
   return T().connected;
 }
 
 void SetConnectedCount(int count) {
-  std::lock_guard<std::mutex> lock(T().count_mu);
+  MutexLock lock(&T().count_mu);
   T().connected = count;
 }
 
 void UncountConnected() {
-  std::lock_guard<std::mutex> lock(T().count_mu);
+  MutexLock lock(&T().count_mu);
   if (T().connected > 0) --T().connected;
 }
 
 int32_t AllocateSlot() {
   Table& t = T();
-  std::lock_guard<std::mutex> lock(t.count_mu);
+  MutexLock lock(&t.count_mu);
   if (t.connected >= t.limit) {
     LogLevel(kLevelError, 191, "Atingiu qtde. maxima de nodars ");
     return -1;
@@ -159,7 +143,7 @@ int32_t AllocateSlot() {
     TerminalSlot& s = t.slots[nt];
     if (s.allocated.load() != 0 || s.thread_alive.load()) continue;
     s.allocated.store(1);
-    s.allocation_time = ProcessClock().WallSeconds();
+    s.allocation_ms = ProcessClock().NowMs();
     ++t.connected;
     return nt;
   }

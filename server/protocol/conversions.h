@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "server/db/field_text.h"  // BytesToHex, shared with the database layer
+#include "server/protocol/field_text.h"  // BytesToHex, shared with the database layer
 
 namespace vonel {
 

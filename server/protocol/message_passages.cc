@@ -107,8 +107,14 @@ int32_t DecodeOfflineRecord(std::span<const uint8_t> payload, OfflineRecord* out
   } else if (n > o::kFixedSize) {
     ScanRequestItems(in, o::kTail, kOfflineRecordTags, UnknownItem::kEndsList, &rec.items);
   }
-  // Whatever the variant, a 0xFA just before the last byte makes the last byte the event.
-  if (n > o::kFixedSize && payload[n - 2] == kTagEvent) rec.items.event = payload[n - 1];
+  // Where the record carries items, a 0xFA just before the last byte makes the last byte
+  // the event. The fixed variants carry binary identifiers and coordinate text instead,
+  // whose bytes are no tags.
+  const bool fixed_variant =
+      n == o::kWithIdentifier || n == o::kWithCoordinates || n == o::kWithCoordinatesAndIdentifier;
+  if (n > o::kFixedSize && !fixed_variant && payload[n - 2] == kTagEvent) {
+    rec.items.event = payload[n - 1];
+  }
   *out = std::move(rec);
   return kMessageOk;
 }

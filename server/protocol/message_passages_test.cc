@@ -245,8 +245,11 @@ TEST(OfflineRecordTest, VariantsByLength) {
       {"16, unknown tag", O(B({0x42})), 0x99, "", false, nullptr},
       {"17, event item", O(B({0xFA, 0x07})), 0x07, "", false, nullptr},
       {"19, identifier", O(B({0xDE, 0xAD, 0xBE, 0xEF})), 0x99, "DEADBEEF", false, nullptr},
-      {"19, identifier ending in 0xFA xx", O(B({0x00, 0x00, 0xFA, 0x05})), 0x05, "0000FA05", false,
+      // A binary identifier's bytes are no tags: an 0xFA in it is not an event.
+      {"19, identifier ending in 0xFA xx", O(B({0x00, 0x00, 0xFA, 0x05})), 0x99, "0000FA05", false,
        nullptr},
+      {"37, identifier ending in 0xFA xx", O(Cat({coords, B({1, 2, 0xFA, 4})})), 0x99, "0102FA04",
+       true, nullptr},
       {"33, coordinates", O(coords), 0x99, "", true, nullptr},
       {"37, coordinates and identifier", O(Cat({coords, B({1, 2, 3, 4})})), 0x99, "01020304", true,
        nullptr},

@@ -17,6 +17,7 @@ void ReadPassageItems(const PayloadReader& in, PassageResult* res) {
   size_t pos = w::kTail;
   while (pos < n && in.Byte(pos) != kItemListEnd) {
     if (in.Byte(pos) == kTagIdentifier) {
+      if (!in.Has(pos + 1, w::kTaggedIdentifierBytes)) return;  // cut short: no identifier
       res->identifier = in.Hex(pos + 1, w::kTaggedIdentifierBytes);
       pos += 1 + w::kTaggedIdentifierBytes;
       continue;

@@ -1,6 +1,5 @@
 #include "server/protocol/notice_record.h"
 
-#include "server/db/terminal_ops.h"
 #include "server/protocol/conversions.h"
 
 namespace vonel {
@@ -22,16 +21,6 @@ std::string BuildNotice(std::string_view end_ip, unsigned code, char kind, std::
 
 std::string NoticeEventText(std::string_view datetime, std::string_view matricula) {
   return Field(Field(datetime, 10) + Field(matricula, 12), 30);
-}
-
-std::string NoticeDateTime(int nt, bool database_clock, const uint8_t* message) {
-  if (!database_clock) return BytesToHex(message + 4, 3) + BytesToHex(message + 2, 2) + "00";
-  constexpr int kClockAttempts = 10;
-  uint8_t bcd[7];
-  for (int i = 0; i < kClockAttempts; ++i) {
-    if (get_dh(nt, bcd) == 0) return BytesToHex(bcd, 6);
-  }
-  return "";
 }
 
 }  // namespace vonel

@@ -27,9 +27,4 @@ std::string BuildNotice(std::string_view end_ip, unsigned code, char kind, std::
 // the 12-character matrícula, blanks.
 std::string NoticeEventText(std::string_view datetime, std::string_view matricula);
 
-// The date and time of a notice, DDMMYYhhmmss: the database's clock (asked up to 10 times
-// for terminal nt), or the passage time of `message`, a request whose bytes 2..6 are the
-// BCD time hh mm DD MM YY. Empty when the database clock could not be read.
-std::string NoticeDateTime(int nt, bool database_clock, const uint8_t* message);
-
 }  // namespace vonel

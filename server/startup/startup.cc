@@ -5,6 +5,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -17,19 +18,25 @@
 #include "platform/heartbeat.h"
 #include "server/db/context_pool.h"
 #include "server/db/pending_scan.h"
-#include "server/link/protocol_timers.h"
+#include "server/link/link_messages.h"
 #include "server/link/terminal_link.h"
+#include "server/link/terminal_slot.h"
+#include "server/log/guard.h"
+#include "server/log/message_file.h"
+#include "server/log/operator_log.h"
+#include "server/log/version.h"
 #include "server/startup/command_line.h"
-#include "server/startup/message_file.h"
-#include "server/startup/operator_log.h"
 #include "server/startup/sync_objects.h"
-#include "server/startup/version.h"
 #include "server/supervisors/context_supervision.h"
 #include "server/supervisors/supervisor_threads.h"
+#include "server/terminal/terminal_table.h"
 
 namespace vonel {
 
 namespace {
+
+// How long the shutdown waits for the terminal threads to end.
+constexpr std::chrono::seconds kTerminalsEndWait{10};
 
 void PrintAbout() {
   char version[128];
@@ -47,14 +54,33 @@ ParamLog ServerParamLog() {
   return log;
 }
 
-// SIGTERM and SIGINT end the server the way menu Exit does; SIGHUP refreshes the status
-// lists. The signals are blocked in every thread and read from a descriptor by the loop.
-int WatchSignals(EventLoop& loop) {
+sigset_t StopSignals() {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGHUP);
+  return set;
+}
+
+// SIGTERM and SIGINT end the server the way menu Exit does; SIGHUP refreshes the status
+// lists. The signals are blocked in every thread: during the start-up the waits ask
+// whether one is pending, afterwards the loop reads them from a descriptor.
+void BlockSignals() {
+  sigset_t set = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  signal(SIGPIPE, SIG_IGN);  // a terminal that vanishes must not end the server
+}
+
+// True when SIGTERM or SIGINT arrived while the server was starting.
+bool StopAsked() {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return false;
+  return sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGINT) == 1;
+}
+
+int WatchSignals(EventLoop& loop) {
+  sigset_t set = StopSignals();
   int fd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
   if (fd < 0) return -1;
   loop.Watch(fd, EPOLLIN, [fd, &loop](uint32_t) {
@@ -70,38 +96,35 @@ int WatchSignals(EventLoop& loop) {
   return fd;
 }
 
-void BlockSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  signal(SIGPIPE, SIG_IGN);  // a terminal that vanishes must not end the server
+// A stop asked during the start-up ends it as an operator's Exit would.
+int EndOnStop() {
+  LogLevel(kLevelInfo, 101, "*** Fim do Programa ***");
+  return 0;
 }
 
-}  // namespace
-
-int RunVonel(const std::vector<std::string>& args) {
-  // 1. Command line.
-  CommandLine cl = ParseCommandLine(args);
-  if (cl.version) {
-    PrintAbout();
-    return 0;
-  }
+int Run(const CommandLine& cl) {
   BlockSignals();  // before any thread exists, so that every thread inherits the mask
   SetSyslogIdent(kEventSource);
   SetConsoleEcho(cl.console_echo);
-  const int watchdog = cl.watchdog;
+  SetFileRetryStop(StopAsked);
 
   // 2.
   LogLevel(kLevelInfo, 100, "*** Inicio do Programa ***");
+
+  // 1 (continued). The descriptor named on the command line is written to only when it is
+  // the watchdog's pipe: any other number could name a file or socket of this process.
+  int watchdog = cl.watchdog;
+  if (watchdog != 0 && !IsHeartbeatPipe(watchdog)) {
+    LogLine("Descritor %d do vigilante nao e um pipe: nenhum batimento sera enviado", watchdog);
+    watchdog = 0;
+  }
 
   // 3. Parameters.
   VonelParams params;
   // The reader's result is BLOQST, or -1 without a file; its low byte, read as a signed
   // value, is the blocking-list mode, which must not be negative.
   int32_t bloqst = ReadVonelParams("", &params, ServerParamLog());
+  if (StopAsked()) return EndOnStop();
   params.bloqst_mode = static_cast<int8_t>(bloqst & 0xff);
   if (params.bloqst_mode < 0) {
     LogLevel(kLevelError, 105, "*** ERRO em Param ***");
@@ -118,7 +141,8 @@ int RunVonel(const std::vector<std::string>& args) {
   pool_settings.logon_spacing_s = params.temposemaf;
   pool_settings.target = params.acesso;
   pool_settings.connection_name = params.database;
-  static ContextPool* pool = new ContextPool(pool_settings);  // lives until the process ends
+  // Lives until the process ends: the supervisors' timers use it until then.
+  static ContextPool* pool = new ContextPool(pool_settings);
   SetPool(pool);
   SetSharedDateTime("01010501010107");
   if (CreateListLoadLocks("") < kListLoadLocks) {
@@ -145,6 +169,7 @@ int RunVonel(const std::vector<std::string>& args) {
   // 7. Credentials: the built-in passwords stand unless user.cfg gives others.
   Accounts accounts{params.usuario, DefaultPassword(), params.causu, DefaultCausuPassword()};
   if (ReadCredentialFile("user.cfg", &accounts) < 0) {
+    if (StopAsked()) return EndOnStop();
     LogLevel(kLevelWarning, 118, "* ERRO Inic.Variav BD *");
   }
   pool->SetAccounts(accounts.main_user, accounts.main_password, accounts.second_user,
@@ -159,6 +184,7 @@ int RunVonel(const std::vector<std::string>& args) {
       LogLevel(kLevelError, 111, kFixedFailure[k]);
       return 0;
     }
+    if (StopAsked()) return EndOnStop();
   }
 
   // 9.
@@ -185,9 +211,32 @@ int RunVonel(const std::vector<std::string>& args) {
   // 13. The pending-work scanner starts with no published set.
   Pending().Reset();
 
-  // 14. The "windows": connection table, listening socket, operator log, banner.
+  // 14. The "windows": the terminals, the connection table and listening socket, the
+  // operator log, the banner. A server that cannot take terminals (no table, the port
+  // taken) does not run deaf with its heartbeats going: it ends with an error, so that
+  // whoever runs it sees it and its watchdog can try again.
   SetLinkTimings(LinkTimings{cl.link_second_ms});
-  CreateTerminalLink(*loop, params);
+  TerminalTableSettings table_settings;
+  table_settings.slots = params.table_size;
+  table_settings.bloqst_mode = params.bloqst_mode;
+  table_settings.terminal.tempoantid = params.tempoantid;
+  table_settings.terminal.pin_offset = PinOffset();
+  table_settings.terminal.second_ms = cl.link_second_ms;
+  table_settings.alive = [](int nt) {
+    if (MessageQueue* supervisor = ProcessosQueue()) supervisor->Post(kMsgSupervisao, 0, nt);
+  };
+  auto terminals = std::make_unique<TerminalTable>(table_settings, *pool);
+  terminals->Install();
+  if (!CreateTerminalLink(*loop, params)) {
+    if (TableSize() == 0) {
+      LogLevel(kLevelError, 107, "*** ERRO sem tabela de conexoes (NNODARS 0) ***");
+    } else {
+      char text[96];
+      snprintf(text, sizeof text, "*** ERRO abrindo a porta %d dos terminais ***", params.porta);
+      LogLevel(kLevelError, 107, text);
+    }
+    return kExitNoTerminalPort;
+  }
   OpenOperatorLog();
   LogLine("%s", kBanner);
 
@@ -207,10 +256,32 @@ int RunVonel(const std::vector<std::string>& args) {
   // 16. Main loop.
   int code = loop->Run();
 
-  // Shutdown.
+  // Shutdown. The terminal threads end first (each closes its command and detaches from
+  // the database); one stuck in a database call is left to the end of the process.
+  if (!terminals->Shutdown(kTerminalsEndWait)) {
+    LogLine("Processos de nodar ainda ativos no encerramento");
+    terminals.release();  // a thread still uses it: it goes with the process
+  }
   CountDbSuccess();
   pool->DetachTerminal(kDetachFixedContexts);
   LogLevel(kLevelInfo, 101, "*** Fim do Programa ***");
+  return code;
+}
+
+}  // namespace
+
+int RunVonel(const std::vector<std::string>& args) {
+  // 1. Command line.
+  CommandLine cl = ParseCommandLine(args);
+  if (cl.version) {
+    PrintAbout();
+    return 0;
+  }
+  // The whole life of the main thread runs under one guard: an exception that escapes
+  // anything it runs is logged with the routine's name and ends the process with a
+  // non-zero code, instead of an abort without a trace.
+  int code = 0;
+  RunGuarded("WinMain", [&] { code = Run(cl); });
   return code;
 }
 

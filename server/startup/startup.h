@@ -9,7 +9,9 @@
 //   7  user.cfg                               15  supervisor threads
 //   8  the three fixed database sessions      16  main loop until SIGTERM/SIGINT (or quit)
 //
-// Every start-up failure logs its text and ends with exit code 0, as the watchdog expects.
+// Every start-up failure logs its text; they end with exit code 0, except a server that
+// cannot take terminals at all (no connection table, its port taken), which ends with
+// kExitNoTerminalPort. SIGTERM or SIGINT during the start-up ends it at once.
 #pragma once
 
 #include <string>
@@ -19,6 +21,7 @@ namespace vonel {
 
 inline constexpr int kHeartbeatTimerId = 605;
 inline constexpr int kHeartbeatPeriodMs = 10 * 1000;
+inline constexpr int kExitNoTerminalPort = 3;
 
 // Runs the server in the working directory; returns the process exit code.
 int RunVonel(const std::vector<std::string>& args);

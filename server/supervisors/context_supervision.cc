@@ -1,8 +1,8 @@
 #include "server/supervisors/context_supervision.h"
 
 #include "server/db/context_pool.h"
-#include "server/startup/guard.h"
-#include "server/startup/operator_log.h"
+#include "server/log/guard.h"
+#include "server/log/operator_log.h"
 
 namespace vonel {
 

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <thread>
 
-#include "server/startup/guard.h"
+#include "server/log/guard.h"
 
 namespace vonel {
 

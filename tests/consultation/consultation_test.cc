@@ -27,6 +27,15 @@ bool Contains(const std::string& haystack, const std::string& needle) {
   return haystack.find(needle) != std::string::npos;
 }
 
+int Count(const std::string& haystack, const std::string& needle) {
+  int n = 0;
+  for (size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + needle.size())) {
+    ++n;
+  }
+  return n;
+}
+
 // Lines in this order, not necessarily next to each other.
 bool InOrder(const std::string& out, const std::vector<std::string>& lines) {
   size_t at = 0;
@@ -255,12 +264,16 @@ TEST_F(ConsultationTest, RecordThatCannotBeUpdatedDoesNotLoseThePassage) {
   db_.Exec(
       "CREATE OR REPLACE FUNCTION sqlat_tab_acesso_intj2(OUT retorno integer, cregistro text, "
       "cposic text, cregistro_dthora text) LANGUAGE plpgsql AS $$ BEGIN retorno := -1; END $$");
-  Start();
+  // The write-back is tried five times a second apart: 100 ms each here.
+  Start({"--link-second-ms=100"});
   auto t = Connect("127.0.0.11");
   const sim::Passage when = Now();
   EXPECT_EQ(Hex(Exchange(*t, sim::BuildV("000100000001", when, {}))), "59 30 00 99 00 00 ");
   EXPECT_EQ(Hex(Exchange(*t, sim::BuildW(16, 0, false, when, 1))), "5A ");
   EXPECT_TRUE(t->WaitClosed(5000));
+  ASSERT_TRUE(Wait("Ocorreu warm start no nodar 127.000.000.011 cod warm=87h ")) << Out();
+  EXPECT_EQ(
+      Count(Out(), "Atualizacao da matricula 000100000001 adiada (-1), nova tentativa em 1 s"), 4);
   EXPECT_TRUE(
       InOrder(Out(), {"Atualiza Tabela...\n", "Tabela nao atualizada, matricula 000100000001",
                       "GravaLog\n", "AvisaCpbb\n", "AvisoAoCpbb\n",

@@ -273,7 +273,8 @@ TEST_F(LinkTest, ReconnectWhileConnectedDropsBothAndTheNextAttemptSucceeds) {
 }
 
 TEST_F(LinkTest, ConnectionThatNeverRegistersTurnsStaleAfterThreeSeconds) {
-  Start();
+  // Three seconds of the link, measured on the monotonic clock: 300 ms here.
+  Start({}, {"--link-second-ms=100"});
   auto accepted = std::chrono::steady_clock::now();
   Terminal silent(At(*server_, "127.0.0.10"));
   ASSERT_TRUE(silent.Connect());
@@ -286,7 +287,7 @@ TEST_F(LinkTest, ConnectionThatNeverRegistersTurnsStaleAfterThreeSeconds) {
   EXPECT_FALSE(silent.WaitClosed(100));
 
   // The first connection accepted after the 3 seconds frees it.
-  std::this_thread::sleep_until(accepted + std::chrono::milliseconds(3300));
+  std::this_thread::sleep_until(accepted + std::chrono::milliseconds(330));
   Terminal late(At(*server_, "127.0.0.12"));
   ASSERT_TRUE(late.StartUp(5000, &why)) << why;
   EXPECT_TRUE(silent.WaitClosed(2000));

@@ -1,0 +1,102 @@
+#include "server/terminal/catalogue_db.h"
+
+#include "server/db/person_ops.h"
+#include "server/db/record_block_ops.h"
+#include "server/db/template_ops.h"
+#include "server/db/terminal_ops.h"
+
+namespace vonel {
+
+CatalogueDb::CatalogueDb(int nt, ContextPool& pool) : nt_(nt), pool_(pool) {}
+
+uint32_t CatalogueDb::ErrorCount() { return DbErrorCount.load(); }
+void CatalogueDb::ResetErrorCount() { CountDbSuccess(); }
+int CatalogueDb::LogonGateAcquire() { return pool_.LogonGateAcquire(); }
+void CatalogueDb::LogonGateRelease(int slot) { pool_.LogonGateRelease(slot); }
+int32_t CatalogueDb::Attach() { return pool_.AttachTerminal(nt_); }
+bool CatalogueDb::Detach() { return pool_.DetachTerminal(nt_); }
+
+int32_t CatalogueDb::cons_terminal(std::string_view end_ip, std::string_view data_fer,
+                                   TerminalInfo* info) {
+  return vonel::cons_terminal(nt_, end_ip, data_fer, info);
+}
+int32_t CatalogueDb::avisa_cpbb_novell(std::string_view notice) {
+  return vonel::avisa_cpbb_novell(nt_, notice);
+}
+int32_t CatalogueDb::get_dh(uint8_t bcd[7]) { return vonel::get_dh(nt_, bcd); }
+int32_t CatalogueDb::ler_info_bloq(std::string_view nome_bloq, std::string* registro) {
+  return vonel::ler_info_bloq(nt_, nome_bloq, registro);
+}
+int32_t CatalogueDb::grava_cp_novell(std::string_view end_ip, std::string_view registro) {
+  return vonel::grava_cp_novell(nt_, end_ip, registro);
+}
+int32_t CatalogueDb::cons_tab_acesso(const AccessQuery& query, AccessRecord* record,
+                                     Regisnovo* regisnovo, RegisHA* regisha) {
+  return vonel::cons_tab_acesso(nt_, query, record, regisnovo, regisha);
+}
+int32_t CatalogueDb::cons_lista_branca(std::string_view matricula, std::string* mensagem) {
+  return vonel::cons_lista_branca(nt_, matricula, mensagem);
+}
+int32_t CatalogueDb::cons_sad_bloq(std::string_view num_sad, std::string_view tam_sad) {
+  return vonel::cons_sad_bloq(nt_, num_sad, tam_sad);
+}
+int32_t CatalogueDb::cons_sad_excecoes(std::string_view matricula) {
+  return vonel::cons_sad_excecoes(nt_, matricula);
+}
+int32_t CatalogueDb::cons_tipo_bloq(std::string_view tipo, std::string_view tam_tipo) {
+  return vonel::cons_tipo_bloq(nt_, tipo, tam_tipo);
+}
+int32_t CatalogueDb::cons_tipo_excecoes(std::string_view matricula) {
+  return vonel::cons_tipo_excecoes(nt_, matricula);
+}
+int32_t CatalogueDb::at_tab_acesso_intj(std::string_view registro, std::string_view posic,
+                                        std::string_view registro_dthora) {
+  return vonel::at_tab_acesso_intj(nt_, registro, posic, registro_dthora);
+}
+int32_t CatalogueDb::at_tab_datahora(std::string_view registro_dthora) {
+  return vonel::at_tab_datahora(nt_, registro_dthora);
+}
+int32_t CatalogueDb::at_credlog(std::string_view matricula, std::string_view data_ref,
+                                int32_t tipo) {
+  return vonel::at_credlog(nt_, matricula, data_ref, tipo);
+}
+int32_t CatalogueDb::grava_bloco_col(int block_type, std::string_view block) {
+  return vonel::grava_bloco_col(nt_, block_type, block);
+}
+const AccessLookups& CatalogueDb::lookups() { return CatalogueLookups(); }
+
+const AccessLookups& CatalogueLookups() {
+  static const AccessLookups* lookups = [] {
+    auto* l = new AccessLookups;
+    l->groups.ver_grp_set = [](int nt, std::string_view end_ip, std::string_view grupo,
+                               uint8_t* band) { return ver_grp_set(nt, end_ip, grupo, band); };
+    l->groups.ver_feriado = [](int nt, std::string_view reg, std::string_view pta) {
+      return ver_feriado(nt, reg, pta);
+    };
+    l->groups.sqlver_matnodar_tcp = [](int nt, std::string_view matricula, std::string_view end_ip,
+                                       std::string_view dia_sem, uint8_t* band,
+                                       std::string* laces) {
+      return sqlver_matnodar_tcp(nt, matricula, end_ip, dia_sem, band, laces);
+    };
+    l->plant_validity = [](int nt, std::string_view matricula, std::string_view plant,
+                           std::string* validity) {
+      return sqlcons_contplanta(nt, matricula, plant, validity);
+    };
+    l->function = [](int nt, std::string_view matricula, int32_t code) {
+      return ver_fncmat(nt, matricula, code);
+    };
+    l->vehicle = [](int nt, std::string_view matricula, std::string_view vehicle,
+                    std::string* validity, std::string* blocked) {
+      return proc_mat_veic(nt, matricula, vehicle, validity, blocked);
+    };
+    l->credit_time = [](int nt, std::string_view matricula, std::string_view data_ref,
+                        int32_t tipo) { return lim_min_tempo(nt, matricula, data_ref, tipo); };
+    l->template_level = [](int nt, bool veri, std::string_view matricula, char* level) {
+      return ident_nivel_templ(nt, veri, matricula, level);
+    };
+    return l;
+  }();
+  return *lookups;
+}
+
+}  // namespace vonel

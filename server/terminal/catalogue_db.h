@@ -1,0 +1,51 @@
+// The terminal's database as the server runs it: the catalogue operations of server/db/
+// on behalf of terminal nt (which picks its home context in the pool), and the admission
+// counters of the pool.
+#pragma once
+
+#include "server/db/context_pool.h"
+#include "server/terminal/terminal_db.h"
+
+namespace vonel {
+
+class CatalogueDb final : public TerminalDb {
+ public:
+  CatalogueDb(int nt, ContextPool& pool);
+
+  uint32_t ErrorCount() override;
+  void ResetErrorCount() override;
+  int LogonGateAcquire() override;
+  void LogonGateRelease(int slot) override;
+  int32_t Attach() override;
+  bool Detach() override;
+
+  int32_t cons_terminal(std::string_view end_ip, std::string_view data_fer,
+                        TerminalInfo* info) override;
+  int32_t avisa_cpbb_novell(std::string_view notice) override;
+  int32_t get_dh(uint8_t bcd[7]) override;
+  int32_t ler_info_bloq(std::string_view nome_bloq, std::string* registro) override;
+  int32_t grava_cp_novell(std::string_view end_ip, std::string_view registro) override;
+  int32_t cons_tab_acesso(const AccessQuery& query, AccessRecord* record, Regisnovo* regisnovo,
+                          RegisHA* regisha) override;
+  int32_t cons_lista_branca(std::string_view matricula, std::string* mensagem) override;
+  int32_t cons_sad_bloq(std::string_view num_sad, std::string_view tam_sad) override;
+  int32_t cons_sad_excecoes(std::string_view matricula) override;
+  int32_t cons_tipo_bloq(std::string_view tipo, std::string_view tam_tipo) override;
+  int32_t cons_tipo_excecoes(std::string_view matricula) override;
+  int32_t at_tab_acesso_intj(std::string_view registro, std::string_view posic,
+                             std::string_view registro_dthora) override;
+  int32_t at_tab_datahora(std::string_view registro_dthora) override;
+  int32_t at_credlog(std::string_view matricula, std::string_view data_ref, int32_t tipo) override;
+  int32_t grava_bloco_col(int block_type, std::string_view block) override;
+  const AccessLookups& lookups() override;
+
+ private:
+  const int nt_;
+  ContextPool& pool_;
+};
+
+// The access rules' lookups backed by the catalogue operations (the terminal is each
+// call's nt).
+const AccessLookups& CatalogueLookups();
+
+}  // namespace vonel

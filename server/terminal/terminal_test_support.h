@@ -1,0 +1,267 @@
+// A terminal in this process with a fake link and a fake database: its machines run on
+// the test's thread, its timers on a manual clock, so that an exchange, a time-out or a
+// retry is tested in milliseconds.
+//
+//   MachineHarness h;
+//   h.Start();                            // attached and initialised
+//   h.Receive(V(...));                    // a frame as the main thread would route it
+//   EXPECT_EQ(h.link.sent.back()[0], 'Y');
+//   h.Advance(60000);                     // the reply's time-out
+#pragma once
+
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/message_queue.h"
+#include "server/access/decision_test_support.h"
+#include "server/link/frame_format.h"
+#include "server/link/link_messages.h"
+#include "server/log/log_capture.h"
+#include "server/terminal/terminal.h"
+
+namespace vonel::test {
+
+using Bytes = std::vector<uint8_t>;
+
+class FakeLink final : public TerminalLink {
+ public:
+  std::string end_ip = "127.000.000.011";
+  uint8_t link[2] = {0, 0};
+  bool in_service = false;
+  std::deque<Bytes> queued[3];
+  std::vector<Bytes> sent;  // every payload handed to Send, in order
+  bool send_ok = true;
+  int polls = 0;
+  int closes = 0;
+  bool connected = true;
+  bool tick = false;
+
+  std::string EndIp() const override { return end_ip; }
+  uint8_t TerminalType() const override { return 1; }
+  uint8_t LinkFlag(Channel c) const override { return c == Channel::kAcao ? 0 : link[int(c)]; }
+  void SetLinkFlag(Channel c, uint8_t v) override {
+    if (c != Channel::kAcao) link[int(c)] = v;
+  }
+  bool InService() const override { return in_service; }
+  void SetInService(bool on) override { in_service = on; }
+  bool TakeFrame(Channel c, std::vector<uint8_t>* out) override {
+    auto& q = queued[int(c)];
+    if (q.empty()) return false;
+    *out = q.front();
+    q.pop_front();
+    return true;
+  }
+  size_t PendingFrames(Channel c) const override { return queued[int(c)].size(); }
+  size_t DropFrames(Channel c) override {
+    const size_t n = queued[int(c)].size();
+    queued[int(c)].clear();
+    return n;
+  }
+  bool Send(Channel, std::span<const uint8_t> payload) override {
+    sent.emplace_back(payload.begin(), payload.end());
+    return send_ok;
+  }
+  void SendPoll() override { ++polls; }
+  void Close() override {
+    ++closes;
+    connected = false;
+  }
+  bool StillConnected() const override { return connected; }
+  void StartTick() override { tick = true; }
+  void StopTick() override { tick = false; }
+  int RegisteredCount() const override { return 1; }
+
+  // The payloads sent that start with `id`.
+  int SentCount(uint8_t id) const {
+    int n = 0;
+    for (const Bytes& b : sent) n += !b.empty() && b[0] == id;
+    return n;
+  }
+};
+
+class FakeDb final : public TerminalDb {
+ public:
+  uint32_t errors = 0;
+  int32_t attach_result = 7;
+  int attaches = 0;
+  int detaches = 0;
+  TerminalInfo terminal;  // what the terminal lookup gives (type '3', group 001 ...)
+  int32_t notice_result = 0;
+  std::vector<std::string> notices;  // written
+  // The person: found (1) with these records, -2 not found.
+  int32_t person_result = 1;
+  Person person;
+  std::deque<int32_t> update_results;  // sqlat_tab_acesso_intj2, then 0
+  std::vector<int64_t> update_times;   // the clock of each attempt
+  std::vector<std::string> updates;    // the record summaries written
+  std::vector<std::string> passages;   // the blocks stored
+  int32_t store_result = 0;
+  Clock* clock = nullptr;
+  FakeLookups fake_lookups;
+  AccessLookups access_lookups;
+
+  FakeDb() {
+    terminal.terminal_type = '3';
+    std::memcpy(terminal.default_group, "001", 3);
+    std::memcpy(terminal.plant, "001", 3);
+    access_lookups = fake_lookups.Lookups();
+  }
+
+  uint32_t ErrorCount() override { return errors; }
+  void ResetErrorCount() override { errors = 0; }
+  int LogonGateAcquire() override { return 1; }
+  void LogonGateRelease(int) override {}
+  int32_t Attach() override {
+    ++attaches;
+    return attach_result;
+  }
+  bool Detach() override {
+    ++detaches;
+    return true;
+  }
+  int32_t cons_terminal(std::string_view, std::string_view, TerminalInfo* info) override {
+    *info = terminal;
+    return 1;
+  }
+  int32_t avisa_cpbb_novell(std::string_view notice) override {
+    if (notice_result == 0) notices.emplace_back(notice);
+    return notice_result;
+  }
+  int32_t get_dh(uint8_t bcd[7]) override {
+    const uint8_t now[7] = {0x04, 0x06, 0x24, 0x10, 0x00, 0x00, 0x00};
+    std::memcpy(bcd, now, 7);
+    return 0;
+  }
+  int32_t ler_info_bloq(std::string_view, std::string*) override { return -1; }
+  int32_t grava_cp_novell(std::string_view, std::string_view) override { return 0; }
+  int32_t cons_tab_acesso(const AccessQuery&, AccessRecord* record, Regisnovo* regisnovo,
+                          RegisHA* regisha) override {
+    if (person_result > 0) {
+      *record = person.access;
+      *regisnovo = person.regisnovo;
+      *regisha = person.regisha;
+    }
+    return person_result;
+  }
+  int32_t cons_lista_branca(std::string_view, std::string*) override { return -2; }
+  int32_t cons_sad_bloq(std::string_view, std::string_view) override { return 0; }
+  int32_t cons_sad_excecoes(std::string_view) override { return -2; }
+  int32_t cons_tipo_bloq(std::string_view, std::string_view) override { return 0; }
+  int32_t cons_tipo_excecoes(std::string_view) override { return -2; }
+  int32_t at_tab_acesso_intj(std::string_view registro, std::string_view,
+                             std::string_view) override {
+    update_times.push_back(clock ? clock->NowMs() : 0);
+    int32_t r = 0;
+    if (!update_results.empty()) {
+      r = update_results.front();
+      update_results.pop_front();
+    }
+    if (r == 0) updates.emplace_back(registro);
+    return r;
+  }
+  int32_t at_tab_datahora(std::string_view) override { return 0; }
+  int32_t at_credlog(std::string_view, std::string_view, int32_t) override { return 0; }
+  int32_t grava_bloco_col(int, std::string_view block) override {
+    if (store_result == 0) passages.emplace_back(block.substr(1));
+    return store_result;
+  }
+  const AccessLookups& lookups() override { return access_lookups; }
+};
+
+// One terminal with the fakes, on a manual clock.
+struct MachineHarness {
+  ManualClock clock;
+  FakeLink link;
+  FakeDb db;
+  LogCapture log;
+  BlockingState blocking;
+  std::atomic<int32_t> logon_attempts{0};
+  int alive = 0;
+  std::shared_ptr<MessageQueue> queue = std::make_shared<MessageQueue>(clock);
+  std::unique_ptr<Terminal> terminal;
+
+  MachineHarness() {
+    db.clock = &clock;
+    TerminalServices s;
+    s.link = &link;
+    s.db = &db;
+    s.log = &log;
+    s.blocking = &blocking;
+    s.logon_attempts = &logon_attempts;
+    s.alive = [this](int) { ++alive; };
+    s.clock = &clock;
+    terminal = std::make_unique<Terminal>(0, s);
+  }
+
+  Terminal& t() { return *terminal; }
+
+  // Attached to the database and initialised: the terminal answered the "." command.
+  void Start() {
+    ASSERT_TRUE(terminal->Begin(queue));
+    Pump();
+    ASSERT_EQ(link.SentCount('.'), 1);
+    Receive({'.'});
+    ASSERT_TRUE(log.Has("fim ok de inicializacao nt= 0, total nodars = 1")) << Lines();
+    link.sent.clear();
+    log.Clear();
+  }
+
+  // A frame from the terminal, queued on its channel and announced to the thread the way
+  // the main thread does it; then the thread runs what it can.
+  void Arrive(const Bytes& payload) {
+    uint32_t message = kMsgCommandAnswer;
+    Channel channel = Channel::kComando;
+    switch (frame::ClassOf(payload.empty() ? 0 : payload[0])) {
+      case frame::PayloadClass::kAction:
+        channel = Channel::kAcao;
+        message = kMsgAction;
+        break;
+      case frame::PayloadClass::kReply:
+        channel = Channel::kConsulta;
+        message = kMsgConsultaData;
+        break;
+      case frame::PayloadClass::kCommandAnswer:
+        break;
+    }
+    link.queued[int(channel)].push_back(payload);
+    queue->Post(message);
+  }
+  void Receive(const Bytes& payload) {
+    Arrive(payload);
+    Pump();
+  }
+  void Pump() { terminal->Pump(); }
+  void Advance(int64_t ms) {
+    clock.Advance(ms);
+    Pump();
+  }
+  std::string Lines() const {
+    std::string all;
+    for (const std::string& l : log.lines()) all += l + "\n";
+    return all;
+  }
+};
+
+// Requests and replies of the person 000100000001 (the Person above) on 04/06/24 at 10:00.
+inline Bytes V() {
+  return {'V', 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x03, 0x10, 0x00, 0x04, 0x06, 0x24};
+}
+// W: released (decision 16, column 0: access code 1), entry at zone `zone`.
+inline Bytes W(uint8_t zone = 3) {
+  return {'W', 0x10, 0x10, 0x00, 0x04, 0x06, 0x24, zone, 0x00, 0x42};
+}
+// O: an uploaded entry at 17:`minute` on 05/06/24 with decision `code` in column 0 (17:
+// refused at the terminal, access code 15: stored without consultation).
+inline Bytes O(uint8_t code = 17, uint8_t minute = 0x30) {
+  return {'O',    0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x17,
+          minute, 0x05, 0x06, 0x24, code, 0x00, 0x42};
+}
+// F: the 24 inputs (not served: dropped).
+inline Bytes F() { return {'F', 0, 0, 0, 0, 0, 0, 0x04, 0x06, 0x24, 0x10, 0, 0, 0}; }
+
+}  // namespace vonel::test
