@@ -43,12 +43,16 @@ class InstallerTest : public ::testing::Test {
 
   // Runs the installer in the installation folder; returns what it printed.
   std::string Run(std::vector<std::string> args, const std::string& systemctl = "") {
+    return RunIn(folder_.path(), std::move(args), systemctl);
+  }
+  std::string RunIn(const std::string& folder, std::vector<std::string> args,
+                    const std::string& systemctl = "") {
     args.push_back("--unit-dir=" + units());
     if (!systemctl.empty()) args.push_back("--systemctl=" + systemctl);
     testproc::ProcessOptions options;
     options.program = VONEL_SERVICOKVR_PATH;
     options.args = args;
-    options.cwd = folder_.path();
+    options.cwd = folder;
     options.env = {"VONEL_EVENT_LOG=" + dir_.path() + "/events.log"};
     testproc::Process p(options);
     EXPECT_EQ(p.Wait(10000), 0);
@@ -117,6 +121,17 @@ TEST_F(InstallerTest, RemovingAMissingServiceReportsNothing) {
 TEST_F(InstallerTest, UnitFolderThatCannotBeWrittenFailsTheInstallation) {
   fs::remove(units());
   EXPECT_EQ(Run({"C"}), kBanner + "\nErro Criando Servico.\n");
+  EXPECT_EQ(events(), "");
+}
+
+// A folder whose name would read back as something else in the unit (here a line break
+// that would add a command of its own) is not installed.
+TEST_F(InstallerTest, FolderThatCannotBeWrittenIntoAUnitIsRefused) {
+  const std::string folder = folder_.path() + "/x\nExecStartPre=reboot";
+  fs::create_directory(folder);
+  EXPECT_EQ(RunIn(folder, {"C"}),
+            kBanner + "\nErro 22 obtendo arquivo do programa.\nErro Criando Servico.\n");
+  EXPECT_FALSE(fs::exists(unit()));
   EXPECT_EQ(events(), "");
 }
 
