@@ -43,6 +43,7 @@ WatchdogRun::WatchdogRun() { fs::copy_file(WatchdogPath(), dir() + "/ServVonel")
 
 WatchdogRun::~WatchdogRun() {
   if (process_ && process_->running()) {
+    SignalServer(SIGCONT);  // a stopped server would never act on its death signal
     process_->Signal(SIGKILL);
     process_->Wait(10000);
   }
@@ -120,6 +121,12 @@ pid_t WatchdogRun::ServerPid() const {
   if (!process_) return -1;
   const std::vector<pid_t> children = ChildrenOf(process_->pid());
   return children.size() == 1 ? children[0] : -1;
+}
+
+bool WatchdogRun::SignalServer(int sig) const {
+  const pid_t pid = ServerPid();
+  // Never kill(-1, ...): that would reach every process.
+  return pid > 0 && kill(pid, sig) == 0;
 }
 
 }  // namespace vonel::servicetest

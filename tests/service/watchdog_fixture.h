@@ -66,6 +66,8 @@ class WatchdogRun {
   std::vector<std::string> FakeLog(const std::string& prefix) const;
   // The one server the watchdog runs now, or -1.
   pid_t ServerPid() const;
+  // Sends `sig` to that server; false (and nothing sent) when there is not exactly one.
+  bool SignalServer(int sig) const;
 
  private:
   testproc::TempDir dir_;

@@ -202,7 +202,7 @@ TEST_F(WatchdogTest, PauseAndContinueOnlyChangeTheStatus) {
 
   w_.process().Signal(SIGTSTP);
   EXPECT_EQ(notify.Next(), "STATUS=Em pausa");
-  kill(w_.ServerPid(), SIGKILL);
+  ASSERT_TRUE(w_.SignalServer(SIGKILL));
   ASSERT_TRUE(WaitStarts(2));
   EXPECT_TRUE(w_.WaitEvent(710, "Reiniciando o programa....", 5000));
 

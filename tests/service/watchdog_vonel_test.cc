@@ -159,7 +159,7 @@ TEST_F(WatchdogVonelTest, HungServerIsKilledAndStartedAgain) {
   std::this_thread::sleep_for(std::chrono::seconds(15));
   EXPECT_EQ(w_.CountEvents(806), 0);
 
-  kill(w_.ServerPid(), SIGSTOP);
+  ASSERT_TRUE(w_.SignalServer(SIGSTOP));
   ASSERT_TRUE(
       w_.WaitEvent(806, "Janela Não recebeu mensagem do Vonel. Vai finalizar Vonel.", 15000));
   ASSERT_TRUE(w_.WaitEvent(711, "Programa encerrou. Código de saída: 80000009.", 5000));
@@ -180,7 +180,7 @@ TEST_F(WatchdogVonelTest, TerminalIsServedAgainAfterTheServerWasKilled) {
     ASSERT_TRUE(t);
     EXPECT_EQ(Consult(*t), "59 30 00 99 00 00 ");
 
-    kill(w_.ServerPid(), SIGKILL);
+    ASSERT_TRUE(w_.SignalServer(SIGKILL));
     const auto killed = std::chrono::steady_clock::now();
     EXPECT_TRUE(t->WaitClosed(5000));
     ASSERT_TRUE(WaitBanners(2));
