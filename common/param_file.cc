@@ -254,7 +254,7 @@ std::optional<std::string> ReadServVonelProgram(const std::string& service_dir,
     std::string_view key, rest;
     if (!SplitAtEquals(line, &key, &rest)) continue;
     if (text::AsciiUpper(key) == "VONEL") {
-      value = text::AsciiUpper(TakeValue(rest, true, 0));
+      value = TakeValue(rest, true, 0);
       break;
     }
   }

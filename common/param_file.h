@@ -96,7 +96,8 @@ int32_t ReadVonelParams(const std::string& dir, VonelParams* out, const ParamLog
 
 // The watchdog's reader. Opens PARAM.TXT in `service_dir` (empty = current
 // directory), else SSVRPAR.TXT, each retried for up to 5 seconds, and returns
-// the value of the first VONEL line, upper-cased, logging event
+// the value of the first VONEL line as written (it names a program file, and
+// file names are case-sensitive here), logging event
 // (4, 709, "Nome do Programa <value>"). Returns nothing when that value is
 // empty, when there is no VONEL line, or when neither file opens; the last
 // case logs event (1, 805, "Não conseguiu abrir <path> Erro <errno>").

@@ -244,17 +244,17 @@ TEST_F(ParamFileTest, MissingFilesAreRetriedForFiveSeconds) {
   EXPECT_EQ(lines_[0], "ERRO: Nao conseguiu abrir arquivo de parametros !!! ");
   EXPECT_TRUE(events_.empty());
 
-  EXPECT_EQ(watchdog.get(), "VONEL8.EXE");
+  EXPECT_EQ(watchdog.get(), "Vonel8.exe");
 }
 
-TEST_F(ParamFileTest, ServVonelTakesFirstVonelLineUpperCased) {
+TEST_F(ParamFileTest, ServVonelTakesFirstVonelLineAsWritten) {
   Write("param.txt", "ACESSO=x\r\nvonel=vonel9.exe extra\r\nVONEL=other.exe\r\n");
   Write("SSVRPAR.TXT", "VONEL=fallback.exe\n");
-  EXPECT_EQ(ReadServVonelProgram(dir_, log_), "VONEL9.EXE");
+  EXPECT_EQ(ReadServVonelProgram(dir_, log_), "vonel9.exe");
   ASSERT_EQ(events_.size(), 1u);
   EXPECT_EQ(events_[0].level, 4);
   EXPECT_EQ(events_[0].id, 709);
-  EXPECT_EQ(events_[0].text, "Nome do Programa VONEL9.EXE");
+  EXPECT_EQ(events_[0].text, "Nome do Programa vonel9.exe");
 }
 
 TEST_F(ParamFileTest, ServVonelGivesNothingForEmptyOrMissingKey) {
