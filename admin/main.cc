@@ -46,6 +46,14 @@ int main(int argc, char** argv) {
   // database: never one from the environment.
   unsetenv("PGPASSWORD");
   const std::string dir = ProgramDir(argv[0]);
-  vonel::keyward::Terminal terminal;
-  return vonel::keyward::RunKeyward(dir);
+  int rc = 2;
+  bool fits;
+  {
+    vonel::keyward::Terminal terminal;
+    fits = terminal.BigEnough();
+    if (fits) rc = vonel::keyward::RunKeyward(dir);
+  }
+  if (!fits)
+    std::fprintf(stderr, "Keyward: o terminal precisa de ao menos 78 colunas e 16 linhas\n");
+  return rc;
 }

@@ -11,6 +11,8 @@ namespace {
 
 // Layout of a form, in columns and rows of its window.
 constexpr int kFormWidth = 78;
+// Rows of the largest form (four fields).
+constexpr int kMinRows = 16;
 constexpr int kLabelCol = 1;
 constexpr int kFieldCol = 11;
 constexpr int kFieldWidth = 30;
@@ -109,6 +111,8 @@ Terminal::Terminal() {
   refresh();
 }
 
+bool Terminal::BigEnough() const { return LINES >= kMinRows && COLS >= kFormWidth; }
+
 Terminal::~Terminal() {
   erase();
   refresh();
@@ -125,6 +129,9 @@ FormScreen::FormScreen(std::string title, std::vector<FieldSpec> fields,
       exit_button_(exit_button),
       keys_line_(std::move(keys_line)),
       edits_(specs_.size()) {
+  // Room for the longest text up front: a buffer that grows leaves copies of
+  // what was typed in freed memory.
+  for (Edit& e : edits_) e.text.reserve(kFieldMaxChars);
   const int n = static_cast<int>(specs_.size());
   const int button_row = kFirstFieldRow + n + 1;
   height_ = button_row + 5;
@@ -185,8 +192,8 @@ void FormScreen::Wipe(Edit* e) {
 void FormScreen::SetText(int i, const std::string& text) {
   Edit& e = edits_[i];
   Wipe(&e);
-  e.text = Widen(text);
-  if (e.text.size() > kFieldMaxChars) e.text.resize(kFieldMaxChars);
+  const std::wstring wide = Widen(text);
+  e.text.assign(wide, 0, std::min(wide.size(), kFieldMaxChars));
   e.cursor = specs_[i].read_only ? 0 : e.text.size();
 }
 
@@ -328,7 +335,8 @@ int FormScreen::Run() {
     const int r = wget_wch(win_, &ch);
     if (r == ERR) {
       // The terminal is gone: close the form as its exit button would.
-      if (++errors > 100) return exit_button_;
+      // After a failed write, leave without writing rather than loop on it.
+      if (++errors > 100) return abandon_enabled_ ? kAbandon : exit_button_;
       continue;
     }
     errors = 0;

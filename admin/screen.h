@@ -34,6 +34,9 @@ class Terminal {
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
+
+  // Whether the forms fit on the terminal.
+  bool BigEnough() const;
 };
 
 struct FieldSpec {
