@@ -401,12 +401,11 @@ void MessageBox(const std::string& text) {
     if (r == KEY_CODE_YES && ch == KEY_ENTER) break;
     if (r == OK && (ch == '\n' || ch == '\r' || ch == 27 || ch == ' ')) break;
   }
+  // The box's place is left blank; the form under it draws itself again
+  // before it reads the next key.
   werase(box_win);
   wrefresh(box_win);
   delwin(box_win);
-  touchwin(stdscr);
-  wnoutrefresh(stdscr);
-  doupdate();
 }
 
 }  // namespace vonel::keyward

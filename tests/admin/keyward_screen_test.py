@@ -146,6 +146,7 @@ class Keyward:
         while message in self.text():
             if time.monotonic() > deadline or not self.pump(0.1):
                 self.test.fail("message box stays: %r" % message)
+        self.settle()  # the form under it is drawn again
 
     def wait_exit(self, timeout=20):
         deadline = time.monotonic() + timeout
@@ -259,7 +260,7 @@ class LogonScreen(KeywardTestCase):
         k.wait_for("Não foi possível conectar ao banco de dados! ")
         k.wait_for("authentication failed")
         k.close_box("Não foi possível conectar ao banco de dados!")
-        self.assertIn("Usuário   %s " % env["VONEL_PG_MAIN_USER"], k.text())
+        k.wait_for("Usuário   %s " % env["VONEL_PG_MAIN_USER"])
         self.assertIn("* Informe nome ou IP do servidor", k.text())
         self.assertTrue(k.child.isalive())
         # Corrected on the form, the log-on goes through.
