@@ -119,20 +119,20 @@ Terminal::~Terminal() {
   endwin();
 }
 
-FormScreen::FormScreen(std::string title, std::vector<FieldSpec> fields,
-                       std::vector<ButtonSpec> buttons, int default_button, int exit_button,
+FormScreen::FormScreen(std::string title, std::vector<FieldDef> fields,
+                       std::vector<ButtonDef> buttons, int default_button, int exit_button,
                        std::string keys_line)
     : title_(std::move(title)),
-      specs_(std::move(fields)),
+      defs_(std::move(fields)),
       buttons_(std::move(buttons)),
       default_button_(default_button),
       exit_button_(exit_button),
       keys_line_(std::move(keys_line)),
-      edits_(specs_.size()) {
+      edits_(defs_.size()) {
   // Room for the longest text up front: a buffer that grows leaves copies of
   // what was typed in freed memory.
   for (Edit& e : edits_) e.text.reserve(kFieldMaxChars);
-  const int n = static_cast<int>(specs_.size());
+  const int n = static_cast<int>(defs_.size());
   const int button_row = kFirstFieldRow + n + 1;
   height_ = button_row + 5;
   width_ = kFormWidth;
@@ -145,7 +145,7 @@ FormScreen::FormScreen(std::string title, std::vector<FieldSpec> fields,
     items_.push_back(f);
   }
   int col = kFieldCol;
-  for (const ButtonSpec& b : buttons_) {
+  for (const ButtonDef& b : buttons_) {
     const int w = static_cast<int>(Widen(b.caption).size());
     FIELD* f = new_field(1, w, button_row, col, 0, 0);
     set_field_buffer(f, 0, b.caption);
@@ -170,7 +170,7 @@ FormScreen::FormScreen(std::string title, std::vector<FieldSpec> fields,
 FormScreen::~FormScreen() {
   for (Edit& e : edits_) Wipe(&e);
   if (form_ != nullptr) {
-    for (size_t i = 0; i < specs_.size(); ++i) set_field_buffer(items_[i], 0, "");
+    for (size_t i = 0; i < defs_.size(); ++i) set_field_buffer(items_[i], 0, "");
     unpost_form(form_);
     free_form(form_);
   }
@@ -194,14 +194,14 @@ void FormScreen::SetText(int i, const std::string& text) {
   Wipe(&e);
   const std::wstring wide = Widen(text);
   e.text.assign(wide, 0, std::min(wide.size(), kFieldMaxChars));
-  e.cursor = specs_[i].read_only ? 0 : e.text.size();
+  e.cursor = defs_[i].read_only ? 0 : e.text.size();
 }
 
 std::string FormScreen::Text(int i) const { return Narrow(edits_[i].text); }
 
 void FormScreen::ClearEditable() {
-  for (size_t i = 0; i < specs_.size(); ++i) {
-    if (!specs_[i].read_only) Wipe(&edits_[i]);
+  for (size_t i = 0; i < defs_.size(); ++i) {
+    if (!defs_[i].read_only) Wipe(&edits_[i]);
   }
   if (win_ != nullptr && form_ != nullptr) Draw();
 }
@@ -217,20 +217,20 @@ void FormScreen::ShowBusy(const std::string& text) {
   wrefresh(win_);
 }
 
-int FormScreen::RowOf(int i) const { return specs_[i].row >= 0 ? specs_[i].row : i; }
+int FormScreen::RowOf(int i) const { return defs_[i].row >= 0 ? defs_[i].row : i; }
 
 int FormScreen::Current() const { return field_index(current_field(form_)); }
 
 void FormScreen::DrawField(int i) {
   Edit& e = edits_[i];
-  const FieldSpec& spec = specs_[i];
+  const FieldDef& def = defs_[i];
   // Keep the cursor inside the visible part of the field.
   if (e.cursor < e.offset) e.offset = e.cursor;
   if (e.cursor >= e.offset + kFieldWidth) e.offset = e.cursor - kFieldWidth + 1;
   std::wstring shown = e.text.substr(std::min(e.offset, e.text.size()), kFieldWidth);
-  if (spec.secret) {
+  if (def.secret) {
     shown.assign(shown.size(), L'*');
-  } else if (spec.read_only) {
+  } else if (def.read_only) {
     for (wchar_t& c : shown) c = static_cast<wchar_t>(std::towupper(c));
   }
   set_field_buffer(items_[i], 0, Narrow(shown).c_str());
@@ -241,7 +241,7 @@ void FormScreen::DrawField(int i) {
 
 void FormScreen::PlaceCursor() {
   const int cur = Current();
-  if (cur >= static_cast<int>(specs_.size())) {
+  if (cur >= static_cast<int>(defs_.size())) {
     curs_set(0);
     return;
   }
@@ -254,7 +254,7 @@ void FormScreen::PlaceCursor() {
 
 void FormScreen::Draw() {
   const int cur = Current();
-  const size_t n = specs_.size();
+  const size_t n = defs_.size();
   for (size_t b = 0; b < buttons_.size(); ++b) {
     const bool focused = cur == static_cast<int>(n + b);
     set_field_back(items_[n + b], COLOR_PAIR(kPairText) | A_BOLD | (focused ? A_REVERSE : 0));
@@ -265,15 +265,15 @@ void FormScreen::Draw() {
   PutText(win_, 0, kLabelCol, title_, Label());
   for (size_t i = 0; i < n; ++i) {
     const int row = kFirstFieldRow + RowOf(static_cast<int>(i));
-    PutText(win_, row, kLabelCol, specs_[i].label, Label());
-    PutText(win_, row, kHintCol, specs_[i].hint, Hint());
+    PutText(win_, row, kLabelCol, defs_[i].label, Label());
+    PutText(win_, row, kHintCol, defs_[i].hint, Hint());
   }
   PutText(win_, height_ - 3, kLabelCol, keys_line_, COLOR_PAIR(kPairText));
   wmove(win_, height_ - 2, 0);
   wclrtoeol(win_);
   std::string status = status_;
   if (status.empty() && cur >= 0) {
-    status = cur < static_cast<int>(n) ? specs_[cur].hint : buttons_[cur - n].hint;
+    status = cur < static_cast<int>(n) ? defs_[cur].hint : buttons_[cur - n].hint;
   }
   PutText(win_, height_ - 2, kLabelCol, status, status_.empty() ? Hint() : Label());
   PlaceCursor();
@@ -283,10 +283,10 @@ void FormScreen::Draw() {
 
 bool FormScreen::HandleEditKey(int i, bool is_key, wint_t ch) {
   Edit& e = edits_[i];
-  const bool editable = !specs_[i].read_only;
+  const bool editable = !defs_[i].read_only;
   // A secret is only typed or rubbed out at its end: its text is hidden, so
   // a cursor moved inside it would edit blind.
-  const bool movable = !specs_[i].secret;
+  const bool movable = !defs_[i].secret;
   if (is_key) {
     switch (ch) {
       case KEY_LEFT:
@@ -343,7 +343,7 @@ int FormScreen::Run() {
     status_.clear();
     const bool is_key = r == KEY_CODE_YES;
     const int cur = Current();
-    const int n = static_cast<int>(specs_.size());
+    const int n = static_cast<int>(defs_.size());
     if ((is_key && (ch == KEY_BTAB || ch == KEY_UP))) {
       form_driver(form_, REQ_PREV_FIELD);
     } else if ((!is_key && ch == '\t') || (is_key && ch == KEY_DOWN)) {

@@ -39,7 +39,7 @@ class Terminal {
   bool BigEnough() const;
 };
 
-struct FieldSpec {
+struct FieldDef {
   const char* label;       // white, bold, left of the field
   const char* hint;        // red, bold, right of the field; also the status text
   bool secret = false;     // echoed as '*'
@@ -47,7 +47,7 @@ struct FieldSpec {
   int row = -1;            // row among the fields; -1: its place in tab order
 };
 
-struct ButtonSpec {
+struct ButtonDef {
   const char* caption;
   const char* hint;  // the status text while the button has the focus
 };
@@ -57,7 +57,7 @@ class FormScreen {
   // Result of Run when the abandon key (Ctrl+X) is enabled and pressed.
   static constexpr int kAbandon = -2;
 
-  FormScreen(std::string title, std::vector<FieldSpec> fields, std::vector<ButtonSpec> buttons,
+  FormScreen(std::string title, std::vector<FieldDef> fields, std::vector<ButtonDef> buttons,
              int default_button, int exit_button, std::string keys_line);
   ~FormScreen();
   FormScreen(const FormScreen&) = delete;
@@ -102,8 +102,8 @@ class FormScreen {
   void Wipe(Edit* e);
 
   std::string title_;
-  std::vector<FieldSpec> specs_;
-  std::vector<ButtonSpec> buttons_;
+  std::vector<FieldDef> defs_;
+  std::vector<ButtonDef> buttons_;
   int default_button_;
   int exit_button_;
   std::string keys_line_;
