@@ -11,6 +11,7 @@
 #include <random>
 
 #include "common/builtin_settings.h"
+#include "common/param_file.h"
 #include "common/text_file.h"
 
 namespace vonel {
@@ -52,6 +53,11 @@ bool KeyedValue(const std::string& line, const char* key, std::string* value) {
   return true;
 }
 
+uint8_t SystemRandomByte() {
+  static thread_local std::random_device device;
+  return static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 255)(device));
+}
+
 std::string ErrnoText(const std::string& what, const std::string& path, int err) {
   return what + " " + path + ": " + std::strerror(err);
 }
@@ -80,10 +86,7 @@ std::string Scramble(const std::string& clear, const std::string& key_table,
 }
 
 std::string Scramble(const std::string& clear) {
-  return Scramble(clear, BuiltinKeyTable(), [] {
-    static thread_local std::random_device device;
-    return static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 255)(device));
-  });
+  return Scramble(clear, BuiltinKeyTable(), SystemRandomByte);
 }
 
 std::string Unscramble(const std::string& text, const std::string& key_table) {
@@ -107,17 +110,15 @@ std::string Unscramble(const std::string& text, const std::string& key_table) {
 
 std::string Unscramble(const std::string& text) { return Unscramble(text, BuiltinKeyTable()); }
 
-int32_t ReadCredentialFile(const std::string& path, Accounts* accounts) {
-  std::string opened_path;
-  int error = 0;
-  FilePtr file(text::OpenWithRetry([&] { return path; }, &opened_path, &error), std::fclose);
-  if (!file) return -1;
+namespace {
 
+// The server's reading of an open credential file (see ReadCredentialFile).
+void ReadCredentials(std::FILE* file, Accounts* accounts) {
   accounts->main_user = text::AsciiUpper(accounts->main_user);
   accounts->second_user = text::AsciiUpper(accounts->second_user);
   const bool same_user = accounts->main_user == accounts->second_user;
 
-  text::LineReader reader(file.get(), kReadLineMax);
+  text::LineReader reader(file, kReadLineMax);
   std::string line, value;
   int found = 0;
   while (found < 2 && reader.Next(&line)) {
@@ -146,14 +147,37 @@ int32_t ReadCredentialFile(const std::string& path, Accounts* accounts) {
       break;
     }
   }
+}
+
+std::string FileText(const std::vector<CredentialEntry>& entries) {
+  std::string content;
+  for (const CredentialEntry& e : entries) {
+    content += e.login;
+    content += "\r\n";
+    content += e.senha;
+    content += "\r\n";
+  }
+  return content;
+}
+
+bool HasPrefixNoCase(const std::string& line, const char* prefix) {
+  const size_t n = std::strlen(prefix);
+  return line.size() >= n && text::EqualsNoCase(std::string_view(line).substr(0, n), prefix);
+}
+
+}  // namespace
+
+int32_t ReadCredentialFile(const std::string& path, Accounts* accounts) {
+  std::string opened_path;
+  int error = 0;
+  FilePtr file(text::OpenWithRetry([&] { return path; }, &opened_path, &error), std::fclose);
+  if (!file) return -1;
+  ReadCredentials(file.get(), accounts);
   return 0;
 }
 
 bool SameCredentialUser(const std::string& login_a, const std::string& login_b) {
-  auto is_usr = [](const std::string& s) {
-    return s.size() >= 4 && text::EqualsNoCase(std::string_view(s).substr(0, 4), "usr:");
-  };
-  if (is_usr(login_a) && is_usr(login_b)) {
+  if (HasPrefixNoCase(login_a, "usr:") && HasPrefixNoCase(login_b, "usr:")) {
     return text::EqualsNoCase(std::string_view(login_a).substr(4),
                               std::string_view(login_b).substr(4));
   }
@@ -179,7 +203,7 @@ bool HasLineBreakOrNul(const std::string& s) {
 }  // namespace
 
 int32_t LoadCredentialEntries(const std::string& path, std::vector<CredentialEntry>* entries,
-                              std::string* error) {
+                              std::string* error, std::vector<int>* dropped_lines) {
   entries->clear();
   FilePtr file(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!file) {
@@ -187,15 +211,38 @@ int32_t LoadCredentialEntries(const std::string& path, std::vector<CredentialEnt
     *error = ErrnoText("Nao conseguiu abrir", path, errno);
     return -1;
   }
+  // An entry is a "usr:" line and the "sen:" line right after it, the pairing
+  // the server reads. Pairing lines by position instead would let one stray
+  // line shift every later entry, so that an update appends a duplicate the
+  // server never reaches.
   text::LineReader reader(file.get(), 0);
-  std::string first, second;
-  while (reader.Next(&first)) {
-    if (!reader.Next(&second)) second.clear();
-    PutEntry(entries, CredentialEntry{first, second});
+  std::string line, pending_login;
+  bool have_login = false;
+  int number = 0, login_number = 0;
+  auto drop = [&](int n) {
+    if (dropped_lines != nullptr) dropped_lines->push_back(n);
+  };
+  while (reader.Next(&line)) {
+    ++number;
+    if (have_login && HasPrefixNoCase(line, "sen:")) {
+      PutEntry(entries, CredentialEntry{std::move(pending_login), line});
+      have_login = false;
+      continue;
+    }
+    if (have_login) drop(login_number);
+    have_login = HasPrefixNoCase(line, "usr:");
+    if (have_login) {
+      pending_login = line;
+      login_number = number;
+    } else {
+      drop(number);
+    }
   }
+  if (have_login) drop(login_number);
   if (std::ferror(file.get())) {
     *error = ErrnoText("Erro ao ler", path, errno);
     entries->clear();
+    if (dropped_lines != nullptr) dropped_lines->clear();
     return -1;
   }
   return 0;
@@ -203,6 +250,12 @@ int32_t LoadCredentialEntries(const std::string& path, std::vector<CredentialEnt
 
 int32_t PutCredentialEntry(std::vector<CredentialEntry>* entries, const std::string& user,
                            const std::string& password, std::string* error) {
+  return PutCredentialEntry(entries, user, password, SystemRandomByte, error);
+}
+
+int32_t PutCredentialEntry(std::vector<CredentialEntry>* entries, const std::string& user,
+                           const std::string& password, const RandomByteSource& random_byte,
+                           std::string* error) {
   if (user.empty()) {
     *error = "O Usuário é obrigatório !";
     return -1;
@@ -211,7 +264,7 @@ int32_t PutCredentialEntry(std::vector<CredentialEntry>* entries, const std::str
     *error = "Usuario ou senha com caracteres de controle (CR, LF ou NUL)";
     return -1;
   }
-  CredentialEntry entry{"usr:" + user, "sen:" + Scramble(password)};
+  CredentialEntry entry{"usr:" + user, "sen:" + Scramble(password, BuiltinKeyTable(), random_byte)};
   if (entry.login.size() > kCredentialLineMax || entry.senha.size() > kCredentialLineMax) {
     *error = "Usuario ou senha longos demais para o arquivo";
     return -1;
@@ -220,15 +273,42 @@ int32_t PutCredentialEntry(std::vector<CredentialEntry>* entries, const std::str
   return 0;
 }
 
+std::string CredentialUseProblem(const std::vector<CredentialEntry>& entries,
+                                 const std::string& user, const std::string& password) {
+  if (user.find_first_of(" \t") != std::string::npos) {
+    return "o nome contém espaço; o servidor não usará esta entrada";
+  }
+  if (user.size() > kAccountNameMax) {
+    return "nome com mais de 20 caracteres; o servidor não usará esta entrada";
+  }
+  if (password.size() > kPasswordMax) {
+    return "senha com mais de 20 caracteres; o servidor não usará esta entrada";
+  }
+  // Run the server's own reader over the text the file would hold, for an
+  // account of this name, and see which password it takes.
+  static const char kUnset[] = "\x01unset";
+  Accounts accounts{user, kUnset, user, kUnset};
+  const std::string content = FileText(entries);
+  if (!content.empty()) {
+    FilePtr file(fmemopen(const_cast<char*>(content.data()), content.size(), "r"), std::fclose);
+    if (file) ReadCredentials(file.get(), &accounts);
+  }
+  if (accounts.main_password == password) return std::string();
+  if (accounts.main_password == kUnset) {
+    return "o servidor não encontra esta entrada no arquivo";
+  }
+  return "o servidor lê outra entrada para este usuário";
+}
+
 int32_t WriteCredentialEntries(const std::string& path, const std::vector<CredentialEntry>& entries,
                                std::string* error) {
-  std::string content;
-  for (const CredentialEntry& e : entries) {
-    content += e.login;
-    content += "\r\n";
-    content += e.senha;
-    content += "\r\n";
+  struct stat st;
+  const bool exists = lstat(path.c_str(), &st) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
+    *error = "Nao grava sobre link simbolico: " + path;
+    return -1;
   }
+  const std::string content = FileText(entries);
 
   std::string tmp = path + ".XXXXXX";
   const int fd = mkstemp(tmp.data());  // created with mode 0600
@@ -243,9 +323,19 @@ int32_t WriteCredentialEntries(const std::string& path, const std::vector<Creden
     *error = ErrnoText(what, p, err);
     return -1;
   };
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0 && fchmod(fd, st.st_mode & 07777) != 0) {
-    return fail("Nao conseguiu ajustar permissoes de", tmp);
+  if (exists) {
+    // rename() gives the file the temporary file's owner; the owner and group
+    // are what let the server read it. Owner first: a change of owner may
+    // clear set-id bits that the mode then restores.
+    struct stat tst;
+    if (fstat(fd, &tst) != 0) return fail("Erro ao gravar", tmp);
+    if ((tst.st_uid != st.st_uid || tst.st_gid != st.st_gid) &&
+        fchown(fd, st.st_uid, st.st_gid) != 0) {
+      return fail("Nao conseguiu manter o dono e o grupo de", path);
+    }
+    if (fchmod(fd, st.st_mode & 07777) != 0) {
+      return fail("Nao conseguiu manter as permissoes de", path);
+    }
   }
   size_t done = 0;
   while (done < content.size()) {

@@ -76,12 +76,16 @@ struct CredentialEntry {
   std::string senha;  // "sen:" + scrambled password
 };
 
-// Loads every entry of `path` as consecutive line pairs (a lone last line gets
-// an empty second line). An entry whose login names the same user as an
-// earlier one replaces it in place. A missing file gives an empty list.
-// Returns 0, or -1 with *error set when the file exists but cannot be read.
+// Loads the entries of `path`. An entry is a "usr:" line directly followed by
+// a "sen:" line (prefixes in any case; lines ended by LF or CR LF). Any other
+// line (a blank line, a "usr:" line without its "sen:" line, a stray "sen:"
+// line) is not part of an entry: it is dropped, and its 1-based line number is
+// added to *dropped_lines when given. An entry whose login names the same user
+// as an earlier one (see SameCredentialUser) replaces it in place. A missing
+// file gives an empty list. Returns 0, or -1 with *error set when the file
+// exists but cannot be read.
 int32_t LoadCredentialEntries(const std::string& path, std::vector<CredentialEntry>* entries,
-                              std::string* error);
+                              std::string* error, std::vector<int>* dropped_lines = nullptr);
 
 // True when two login lines name the same user: both "usr:" lines (prefix in
 // any case) with names equal apart from ASCII case, or the lines are equal.
@@ -94,12 +98,28 @@ bool SameCredentialUser(const std::string& login_a, const std::string& login_b);
 // CR, LF or NUL byte, or a line would exceed kCredentialLineMax characters.
 int32_t PutCredentialEntry(std::vector<CredentialEntry>* entries, const std::string& user,
                            const std::string& password, std::string* error);
+// Same, with the scrambler's start value drawn from `random_byte`.
+int32_t PutCredentialEntry(std::vector<CredentialEntry>* entries, const std::string& user,
+                           const std::string& password, const RandomByteSource& random_byte,
+                           std::string* error);
+
+// Whether the server would take `password` for an account named `user` from a
+// file holding `entries`. Returns "" when it would; otherwise why not:
+// the name holds a blank or tab (the server's names never do: its reader ends
+// a name there), the name or the password is longer than the server keeps
+// (20 characters), or the server's reader, run over these entries, stops at
+// another entry or finds none.
+std::string CredentialUseProblem(const std::vector<CredentialEntry>& entries,
+                                 const std::string& user, const std::string& password);
 
 // Writes all entries to `path` in order, each line ended by CR LF. The file is
-// replaced as a whole (written beside it, then renamed over it), so a reader
-// never sees half a file. A new file is readable and writable by its owner
-// only; an existing file keeps its permission bits. Returns 0, or -1 with
-// *error set (the old file is then untouched).
+// replaced as a whole: written to a temporary file beside it, flushed to disk,
+// then renamed over it, so that a crash or a full disk never leaves half a
+// file. An existing file keeps its owner, group and permission bits (a server
+// running as another user must still be able to read it); a new file is
+// readable and writable by its owner only. A symbolic link at `path` is
+// refused, not replaced or followed. Returns 0, or -1 with *error set (the old
+// file is then untouched).
 int32_t WriteCredentialEntries(const std::string& path, const std::vector<CredentialEntry>& entries,
                                std::string* error);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,12 @@ namespace fs = std::filesystem;
 
 RandomByteSource Fixed(uint8_t r) {
   return [r] { return r; };
+}
+
+// login is "usr:" (prefix in any case) followed by exactly `user`.
+bool IsLoginOf(const std::string& login, const std::string& user) {
+  return login.size() == 4 + user.size() && SameCredentialUser(login, "usr:" + user) &&
+         login.substr(4) == user;
 }
 
 bool IsUpperHex(const std::string& s) {
@@ -226,6 +233,125 @@ TEST_F(CredentialFileTest, WriterFileModeAndRefusals) {
 
   EXPECT_EQ(WriteCredentialEntries(dir_ + "/missing/user.cfg", entries, &error), -1);
   EXPECT_FALSE(error.empty());
+}
+
+TEST_F(CredentialFileTest, LoaderTakesUsrThenSenPairs) {
+  const std::string nodar = "sen:" + Scramble("n1");
+  const std::string causu = "sen:" + Scramble("c1");
+  const struct {
+    const char* name;
+    std::string content;
+    std::vector<int> dropped;
+  } cases[] = {
+      {"clean, CR LF", "usr:NODAR\r\n" + nodar + "\r\nusr:CAUSU\r\n" + causu + "\r\n", {}},
+      {"LF endings", "usr:NODAR\n" + nodar + "\nusr:CAUSU\n" + causu + "\n", {}},
+      {"no last line end", "usr:NODAR\r\n" + nodar + "\r\nusr:CAUSU\r\n" + causu, {}},
+      {"blank line between entries",
+       "usr:NODAR\r\n" + nodar + "\r\n\r\nusr:CAUSU\r\n" + causu + "\r\n",
+       {3}},
+      {"usr: without its sen:",
+       "usr:NODAR\r\n" + nodar + "\r\nusr:OLD\r\nusr:CAUSU\r\n" + causu + "\r\n",
+       {3}},
+      {"stray sen:, other text, orphan at the end",
+       nodar + "\r\nusr:NODAR\r\n" + nodar + "\r\nnota\r\nusr:CAUSU\r\n" + causu + "\r\nusr:X\r\n",
+       {1, 4, 7}},
+      {"upper-case prefixes",
+       "USR:NODAR\r\nSEN:" + nodar.substr(4) + "\r\nUsr:CAUSU\r\n" + causu + "\r\n",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(c.content);
+    std::vector<CredentialEntry> entries;
+    std::vector<int> dropped;
+    std::string error;
+    ASSERT_EQ(LoadCredentialEntries(path_, &entries, &error, &dropped), 0);
+    EXPECT_EQ(dropped, c.dropped);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(IsLoginOf(entries[0].login, "NODAR"));
+    EXPECT_TRUE(IsLoginOf(entries[1].login, "CAUSU"));
+    EXPECT_EQ(Unscramble(entries[0].senha.substr(4)), "n1");
+    EXPECT_EQ(Unscramble(entries[1].senha.substr(4)), "c1");
+
+    // An update of the second account replaces its entry, and the server
+    // reads the new password from the file written back.
+    ASSERT_EQ(PutCredentialEntry(&entries, "causu", "c2", &error), 0);
+    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_EQ(WriteCredentialEntries(path_, entries, &error), 0) << error;
+    Accounts a = Built();
+    ASSERT_EQ(ReadCredentialFile(path_, &a), 0);
+    EXPECT_EQ(a.main_password, "n1");
+    EXPECT_EQ(a.second_password, "c2");
+  }
+}
+
+TEST_F(CredentialFileTest, UseProblemFollowsTheServersReader) {
+  std::vector<CredentialEntry> entries;
+  std::string error;
+  ASSERT_EQ(PutCredentialEntry(&entries, "NODAR", "n1", &error), 0);
+  EXPECT_EQ(CredentialUseProblem(entries, "nodar", "n1"), "");
+  EXPECT_NE(CredentialUseProblem(entries, "NODAR", "other"), "");
+  EXPECT_NE(CredentialUseProblem(entries, "CAUSU", "n1"), "");
+  EXPECT_NE(CredentialUseProblem({}, "CAUSU", "n1"), "");
+
+  const struct {
+    std::string user, password;
+  } unusable[] = {
+      {"NO DAR", "pw"},
+      {" NODAR", "pw"},
+      {"NODAR\t", "pw"},
+      {std::string(21, 'U'), "pw"},
+      {"NODAR", std::string(21, 'p')},
+  };
+  for (const auto& c : unusable) {
+    SCOPED_TRACE(c.user);
+    std::vector<CredentialEntry> e;
+    ASSERT_EQ(PutCredentialEntry(&e, c.user, c.password, &error), 0);  // stored as typed
+    EXPECT_NE(CredentialUseProblem(e, c.user, c.password), "");
+  }
+  ASSERT_EQ(PutCredentialEntry(&entries, "CAUSU", std::string(20, 'p'), &error), 0);
+  EXPECT_EQ(CredentialUseProblem(entries, "CAUSU", std::string(20, 'p')), "");
+
+  // An earlier entry whose name the server ends at a blank shadows a later
+  // one of that name.
+  std::vector<CredentialEntry> shadowed;
+  ASSERT_EQ(PutCredentialEntry(&shadowed, "CAUSU velho", "old", &error), 0);
+  ASSERT_EQ(PutCredentialEntry(&shadowed, "CAUSU", "new", &error), 0);
+  ASSERT_EQ(shadowed.size(), 2u);
+  EXPECT_NE(CredentialUseProblem(shadowed, "CAUSU", "new"), "");
+}
+
+TEST_F(CredentialFileTest, WriterKeepsOwnerAndGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the file another owner";
+  Write("usr:NODAR\r\nsen:\r\n");
+  ASSERT_EQ(chown(path_.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(path_.c_str(), 0640), 0);
+  std::vector<CredentialEntry> entries;
+  std::string error;
+  ASSERT_EQ(LoadCredentialEntries(path_, &entries, &error), 0);
+  ASSERT_EQ(PutCredentialEntry(&entries, "NODAR", "pw", &error), 0);
+  ASSERT_EQ(WriteCredentialEntries(path_, entries, &error), 0) << error;
+  struct stat st;
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(CredentialFileTest, WriterRefusesSymbolicLink) {
+  const std::string target = dir_ + "/elsewhere.cfg";
+  std::ofstream(target, std::ios::binary) << "usr:NODAR\r\nsen:\r\n";
+  ASSERT_EQ(symlink(target.c_str(), path_.c_str()), 0);
+  std::vector<CredentialEntry> entries;
+  std::string error;
+  ASSERT_EQ(PutCredentialEntry(&entries, "NODAR", "pw", &error), 0);
+  EXPECT_EQ(WriteCredentialEntries(path_, entries, &error), -1);
+  EXPECT_NE(error.find("link"), std::string::npos);
+  struct stat st;
+  ASSERT_EQ(lstat(path_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Read(), "usr:NODAR\r\nsen:\r\n");  // the target is untouched
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
 }  // namespace

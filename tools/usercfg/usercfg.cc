@@ -69,20 +69,46 @@ int RunUsercfg(const std::string& file, const std::string& user, std::istream& i
   }
 
   std::vector<CredentialEntry> entries;
+  std::vector<int> dropped;
   std::string error;
-  if (LoadCredentialEntries(file, &entries, &error) != 0) {
+  if (LoadCredentialEntries(file, &entries, &error, &dropped) != 0) {
     Wipe(&password);
     err << "usercfg: " << error << "\n";
     return 1;
   }
+  if (!dropped.empty()) {
+    // Lines the server never reads as an entry; they are not written back.
+    err << "usercfg: aviso: " << file << ": linha(s)";
+    for (const int n : dropped) err << " " << n;
+    err << " fora de um par usr:/sen: descartada(s)\n";
+  }
   rc = PutCredentialEntry(&entries, user, password, &error);
-  Wipe(&password);
   if (rc != 0) {
+    Wipe(&password);
     err << "usercfg: " << error << "\n";
     return 2;
   }
+  // Refuse to write a file from which the server would not take this password.
+  error = CredentialUseProblem(entries, user, password);
+  if (!error.empty()) {
+    Wipe(&password);
+    err << "usercfg: " << user << ": " << error << "; nada foi gravado\n";
+    return 1;
+  }
   if (WriteCredentialEntries(file, entries, &error) != 0) {
+    Wipe(&password);
     err << "usercfg: " << error << "\n";
+    return 1;
+  }
+  // Success means the server's own reader finds the new password in the file
+  // as it now is on disk.
+  Accounts check{user, std::string(), user, std::string()};
+  const bool seen = ReadCredentialFile(file, &check) == 0 && check.main_password == password;
+  Wipe(&check.main_password);
+  Wipe(&check.second_password);
+  Wipe(&password);
+  if (!seen) {
+    err << "usercfg: " << file << ": o servidor nao leria a senha nova de " << user << "\n";
     return 1;
   }
   out << "Gravado com sucesso\n";
