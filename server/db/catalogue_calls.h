@@ -105,16 +105,18 @@ inline constexpr CallSpec sqlat_tab_benef2{
     "sqlat_tab_benef2",
     "Retorno",
     {InText("cIndice", 5), InText("cRegistro", 100), InText("cPosic", 25)}};
+// The passage stores take up to 97 characters: a passage with an extra identifier, a
+// coordinates field and a vehicle plate (the passage record's longest form).
 inline constexpr CallSpec sqlbloco_col_dam00_tcp{
-    "sqlbloco_col_dam00_tcp", "Ret", {InText("cReg", 90), InInt("nTipo")}};
+    "sqlbloco_col_dam00_tcp", "Ret", {InText("cReg", 97), InInt("nTipo")}};
 inline constexpr CallSpec sqlbloco_col_dam00_tcp_70{
     "sqlbloco_col_dam00_tcp", "Ret", {InText("cReg", 70), InInt("nTipo")}};
 inline constexpr CallSpec sqlbloco_col_dam01_tcp{
-    "sqlbloco_col_dam01_tcp", "Ret", {InText("cReg", 90), InInt("nTipo")}};
+    "sqlbloco_col_dam01_tcp", "Ret", {InText("cReg", 97), InInt("nTipo")}};
 inline constexpr CallSpec sqlbloco_col_dam02_tcp{
-    "sqlbloco_col_dam02_tcp", "Ret", {InText("cReg", 90), InInt("nTipo")}};
+    "sqlbloco_col_dam02_tcp", "Ret", {InText("cReg", 97), InInt("nTipo")}};
 inline constexpr CallSpec sqlbloco_col_dam03_tcp{
-    "sqlbloco_col_dam03_tcp", "Ret", {InText("cReg", 90), InInt("nTipo")}};
+    "sqlbloco_col_dam03_tcp", "Ret", {InText("cReg", 97), InInt("nTipo")}};
 inline constexpr CallSpec sqlbloco_col_dev_tcp{"sqlbloco_col_dev_tcp", "Ret", {InText("cReg", 70)}};
 inline constexpr CallSpec sqlbloco_pend_smart_tcp2{
     "sqlbloco_pend_smart_tcp2", "Ret", {InText("cReg", 120), InInt("nTip"), InText("cEndIp", 20)}};

@@ -1,6 +1,6 @@
 // Test support for the catalogue's database tests: a scratch database with a pool of
 // terminal contexts installed as the process pool, stand-in functions created from the
-// catalogue's own call table, and capture of the operator lines.
+// catalogue's own call table, and capture of the operator lines and events.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,45 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/event_sink.h"
 #include "server/db/context_pool.h"
 #include "server/db/db_call.h"
-#include "server/log/operator_log.h"
+#include "server/log/log_capture.h"
 #include "tests/support/pg_fixture.h"
 
 namespace vonel::cattest {
-
-// Collects the operator lines written during a test.
-class LineLog {
- public:
-  LineLog() {
-    SetLineObserver([this](const std::string& line) {
-      std::lock_guard<std::mutex> lock(mu_);
-      lines_.push_back(line);
-    });
-  }
-  ~LineLog() { SetLineObserver(nullptr); }
-  bool Has(const std::string& line) const {
-    std::lock_guard<std::mutex> lock(mu_);
-    return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
-  }
-  size_t size() const {
-    std::lock_guard<std::mutex> lock(mu_);
-    return lines_.size();
-  }
-  std::vector<std::string> lines() const {
-    std::lock_guard<std::mutex> lock(mu_);
-    return lines_;
-  }
-  void Clear() {
-    std::lock_guard<std::mutex> lock(mu_);
-    lines_.clear();
-  }
-
- private:
-  mutable std::mutex mu_;
-  std::vector<std::string> lines_;
-};
 
 // A scratch database and a shared pool of `contexts` terminal contexts; terminal 0 is
 // attached, so its home context 1 is open. The fixed contexts are opened on request.
@@ -58,7 +25,6 @@ class CatalogueDbTest : public ::testing::Test {
   explicit CatalogueDbTest(int contexts = 1) : contexts_(contexts) {}
 
   void SetUp() override {
-    SetProcessEventSink(&sink_);
     DbErrorCount = 0;
     db_ = std::make_unique<pgtest::ScratchDb>();
     const auto& env = pgtest::RequirePgEnv();
@@ -83,7 +49,6 @@ class CatalogueDbTest : public ::testing::Test {
     SetPool(nullptr);
     pool_.reset();
     db_.reset();
-    SetProcessEventSink(nullptr);
     DbErrorCount = 0;
   }
 
@@ -123,8 +88,7 @@ class CatalogueDbTest : public ::testing::Test {
   void Heal() { pool_->SuperviseContexts(); }
 
   int contexts_;
-  CapturingSink sink_;
-  LineLog log_;
+  LogCapture log_{LogCapture::kProcessWriters};
   std::unique_ptr<pgtest::ScratchDb> db_;
   std::unique_ptr<ContextPool> pool_;
 };

@@ -129,25 +129,34 @@ int32_t ContextPool::AttachTerminal(int nt) {
   int h = HomeContext(nt);
   DbContext& c = context(h);
   if (!c.attach.Lock(100)) return -5;
-  if (c.state.load() == ContextState::kClosed) {
-    int32_t r = OpenTerminalSession(h);
-    if (r > 0) {
-      c.session_id.store(r);
-      {
-        std::lock_guard<std::mutex> lock(c.users_mu);
-        ++c.users;
-      }
-      c.state.store(ContextState::kFree);
+  // A closed session is opened by this thread alone: it takes the context the way a
+  // borrower does (Busy), so that neither the supervision nor another borrower touches the
+  // session while it connects.
+  bool open = false;
+  if (c.hand_out.Lock(NamedMutex::kInfinite)) {
+    if (c.state.load() == ContextState::kClosed) {
+      c.state.store(ContextState::kBusy);
+      open = true;
     }
-    c.attach.Unlock();
-    return r;
+    c.hand_out.Unlock();
+  }
+  int32_t r = 1;
+  if (open) {
+    r = OpenTerminalSession(h);
+    if (r > 0) c.session_id.store(r);
+    if (r <= 0) {
+      c.state.store(ContextState::kClosed);
+      c.attach.Unlock();
+      return r;
+    }
   }
   {
     std::lock_guard<std::mutex> lock(c.users_mu);
     ++c.users;
   }
+  if (open) c.state.store(ContextState::kFree);
   c.attach.Unlock();
-  return 1;
+  return r;
 }
 
 bool ContextPool::DetachTerminal(int nt) {
@@ -246,10 +255,13 @@ int32_t ContextPool::TakeContext(int nt) {
 void ContextPool::ReleaseContext(int j, ContextState state) { context(j).state.store(state); }
 
 int32_t ContextPool::CheckSession(int j) {
+  // 0 is the collector-status context, which has no record of its own.
+  if (j == 0) return CheckSession(FixedContext::kStatus);
   DbSession& s = session(j);
   DbStatus st = s.connected() ? s.Commit() : DbStatus{kDbLostConnection, "sessao fechada"};
   if (st.ok()) return 1;
   LogDbError(" >>> PROBLEMAS NA VERIF DE CONEXAO user  : %d", j);
+  LogDbError("%s", st.message.c_str());
   return 0;
 }
 
@@ -258,6 +270,7 @@ int32_t ContextPool::CheckSession(FixedContext fixed) {
   DbStatus st = s.connected() ? s.Commit() : DbStatus{kDbLostConnection, "sessao fechada"};
   if (st.ok()) return 1;
   LogDbError(" >>> PROBLEMAS NA VERIFICACAO DE CONEXAO !!! causu: %d", static_cast<int>(fixed));
+  LogDbError("%s", st.message.c_str());
   return 0;
 }
 
@@ -268,6 +281,7 @@ void ContextPool::Fecha_CONEXAO(int j) {
     return;
   }
   LogDbError(" >>> PROBLEMAS NA Fecha_CONEXAO contexto %d:", j);
+  LogDbError("%s", st.message.c_str());
   CountDbFailure();
 }
 
@@ -275,35 +289,45 @@ void ContextPool::SuperviseContexts() {
   for (int j = 1; j <= settings_.contexts; ++j) {
     DbContext& c = context(j);
     if (!c.supervision.Lock(1)) continue;
-    if (c.state.load() == ContextState::kSuspect) {
-      if (CheckSession(j) == 1) {
-        c.state.store(ContextState::kFree);
-      } else {
-        uint32_t users;
-        {
-          std::lock_guard<std::mutex> lock(c.users_mu);
-          users = c.users;
-        }
-        if (users > 0) {
-          int32_t r = OpenTerminalSession(j);
-          if (r > 0) {
-            c.session_id.store(r);
-            c.state.store(ContextState::kFree);
-          } else {
-            c.state.store(ContextState::kClosed);
-          }
-        } else {
-          Fecha_CONEXAO(j);
-          c.state.store(ContextState::kClosed);
-        }
+    // A suspect session is checked and repaired by this thread alone: it takes the
+    // context as a borrower does (Busy), so that a terminal's detach or attach, which
+    // close or open the same session, wait until it has done.
+    bool repair = false;
+    if (c.hand_out.Lock(1)) {
+      if (c.state.load() == ContextState::kSuspect) {
+        c.state.store(ContextState::kBusy);
+        repair = true;
       }
+      c.hand_out.Unlock();
     }
-    if (c.state.load() == ContextState::kClosed) {
-      std::lock_guard<std::mutex> lock(c.users_mu);
-      if (c.users > 0) c.state.store(ContextState::kSuspect);
+    if (repair) c.state.store(Repair(j));
+    if (c.hand_out.Lock(1)) {
+      if (c.state.load() == ContextState::kClosed) {
+        std::lock_guard<std::mutex> lock(c.users_mu);
+        if (c.users > 0) c.state.store(ContextState::kSuspect);
+      }
+      c.hand_out.Unlock();
     }
     c.supervision.Unlock();
   }
+}
+
+ContextState ContextPool::Repair(int j) {
+  DbContext& c = context(j);
+  if (CheckSession(j) == 1) return ContextState::kFree;
+  uint32_t users;
+  {
+    std::lock_guard<std::mutex> lock(c.users_mu);
+    users = c.users;
+  }
+  if (users == 0) {
+    Fecha_CONEXAO(j);
+    return ContextState::kClosed;
+  }
+  int32_t r = OpenTerminalSession(j);
+  if (r <= 0) return ContextState::kClosed;
+  c.session_id.store(r);
+  return ContextState::kFree;
 }
 
 int ContextPool::LogonGateAcquire() {

@@ -15,6 +15,12 @@
 //
 // Context states:  Closed -attach-> Free -take-> Busy -release-> Free | Suspect
 //                  Suspect -supervisor-> Free | Closed;  Closed with users -> Suspect
+//
+// One owner at a time: a session is used only by the thread that took its context Busy
+// under the hand-out lock "hMut" j (a borrower for one call, the attach that opens it,
+// the supervision that checks or reopens it) or that holds that lock (the detach that
+// closes it, which first waits for a Busy context to come back). So no two threads ever
+// use one session at once.
 #pragma once
 
 #include <atomic>
@@ -95,6 +101,7 @@ class ContextPool {
   bool DetachTerminal(int nt);
   int32_t TakeContext(int nt);
   void ReleaseContext(int j, ContextState state);
+  // Context j (0: the collector-status context).
   int32_t CheckSession(int j);
   int32_t CheckSession(FixedContext fixed);
   void Fecha_CONEXAO(int j);
@@ -111,6 +118,8 @@ class ContextPool {
 
  private:
   bool TakeIfFree(int j, int wait_ms);
+  // The supervision of a suspect context it has taken: its state afterwards.
+  ContextState Repair(int j);
 
   PoolSettings settings_;
   std::vector<std::unique_ptr<DbContext>> contexts_;

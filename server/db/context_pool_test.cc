@@ -6,38 +6,14 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/clock.h"
-#include "platform/event_sink.h"
-#include "server/log/operator_log.h"
+#include "server/log/log_capture.h"
 #include "tests/support/pg_fixture.h"
 
 namespace vonel {
 namespace {
-
-// Collects the operator lines written during a test.
-class LineLog {
- public:
-  LineLog() {
-    SetLineObserver([this](const std::string& line) {
-      std::lock_guard<std::mutex> lock(mu_);
-      lines_.push_back(line);
-    });
-  }
-  ~LineLog() { SetLineObserver(nullptr); }
-  bool Has(const std::string& line) const {
-    std::lock_guard<std::mutex> lock(mu_);
-    return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
-  }
-  size_t size() const {
-    std::lock_guard<std::mutex> lock(mu_);
-    return lines_.size();
-  }
-
- private:
-  mutable std::mutex mu_;
-  std::vector<std::string> lines_;
-};
 
 PoolSettings Settings(const std::string& target, int m, bool dedicated) {
   const auto& env = pgtest::RequirePgEnv();
@@ -56,16 +32,9 @@ PoolSettings Settings(const std::string& target, int m, bool dedicated) {
 
 class PoolTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetProcessEventSink(&sink_);
-    DbErrorCount = 0;
-  }
-  void TearDown() override {
-    SetProcessEventSink(nullptr);
-    DbErrorCount = 0;
-  }
-  CapturingSink sink_;
-  LineLog log_;
+  void SetUp() override { DbErrorCount = 0; }
+  void TearDown() override { DbErrorCount = 0; }
+  LogCapture log_{LogCapture::kProcessWriters};
 };
 
 TEST(PoolHomeTest, HomeContextWrapsToM) {
@@ -120,12 +89,17 @@ TEST_F(PoolTest, FixedSessionsOpenAndCloseAtTheEnd) {
   ASSERT_EQ(pool.AllocateContexts(), 0);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(pool.OpenSession(Account::kSecond, k), 1);
   EXPECT_EQ(pool.CheckSession(FixedContext::kPending), 1);
+  EXPECT_EQ(pool.CheckSession(0), 1);  // 0 is the collector-status context
   EXPECT_EQ(db.QueryValue("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
                           " AND usename = 'CAUSU' AND application_name = 'VONEL'"),
             "3");
   EXPECT_TRUE(pool.DetachTerminal(kDetachFixedContexts));
   EXPECT_EQ(pool.CheckSession(FixedContext::kTemplate), 0);
-  EXPECT_TRUE(log_.Has(" >>> PROBLEMAS NA VERIFICACAO DE CONEXAO !!! causu: 2"));
+  EXPECT_EQ(pool.CheckSession(0), 0);
+  // Each failure line is followed by the database's message text.
+  EXPECT_TRUE(
+      log_.InOrder({" >>> PROBLEMAS NA VERIFICACAO DE CONEXAO !!! causu: 2", "sessao fechada",
+                    " >>> PROBLEMAS NA VERIFICACAO DE CONEXAO !!! causu: 0", "sessao fechada"}));
   EXPECT_EQ(pool.OpenSession(Account::kSecond, 3), -1);  // no such fixed context
   EXPECT_EQ(DbErrorCount.load(), 1u);
 }
@@ -244,14 +218,20 @@ TEST_F(PoolTest, TwoFailuresMakeEveryLogonFailFast) {
   ASSERT_EQ(pool.AllocateContexts(), 0);
   EXPECT_LT(pool.OpenSession(Account::kSecond, 0), 0);
   EXPECT_TRUE(log_.Has("causu >>> PROBLEMAS NA CONEXAO !!! :"));
+  // The message text tells the cause, not where the log-on was tried.
+  const std::vector<std::string> written = log_.lines();
+  const auto failure =
+      std::find(written.begin(), written.end(), "causu >>> PROBLEMAS NA CONEXAO !!! :");
+  ASSERT_NE(failure + 1, written.end());
+  EXPECT_EQ(failure[1].rfind("Connection refused", 0), 0u) << failure[1];
   EXPECT_EQ(pool.AttachTerminal(0), kDbLostConnection);
   EXPECT_TRUE(log_.Has(" >>> ERRO NA CONEXAO :"));
-  EXPECT_TRUE(sink_.Has(kEventDbError, "nodar >>> PROBLEMAS NA CONEXAO !!! : ."));
+  EXPECT_EQ(log_.CountEvents(kEventDbError, "nodar >>> PROBLEMAS NA CONEXAO !!! : ."), 1);
   EXPECT_EQ(DbErrorCount.load(), 2u);
-  size_t lines = log_.size();
+  size_t lines = log_.lines().size();
   EXPECT_EQ(pool.OpenSession(Account::kSecond, 1), -1);
   EXPECT_EQ(pool.OpenSession(Account::kMain, 1), -1);
-  EXPECT_EQ(log_.size(), lines);  // failing fast logs nothing
+  EXPECT_EQ(log_.lines().size(), lines);  // failing fast logs nothing
   EXPECT_EQ(pool.state(1), ContextState::kClosed);
 }
 
@@ -273,6 +253,45 @@ TEST_F(PoolTest, DetachWaitsForAnotherTerminalsCallOnTheSharedContext) {
   pool.ReleaseContext(j, ContextState::kFree);
   detach.join();
   EXPECT_EQ(pool.state(1), ContextState::kClosed);
+}
+
+// The supervision checks and reopens sessions while terminals attach, fail calls and
+// detach on the same contexts: every session has one user at a time (a supervision pass
+// during a detach used to close a session twice), and once all have left every context is
+// closed with no user.
+TEST_F(PoolTest, SupervisionWhileTerminalsAttachFailAndDetach) {
+  pgtest::ScratchDb db;
+  ContextPool pool(Settings(db.uri(), 2, false));
+  ASSERT_EQ(pool.AllocateContexts(), 0);
+  std::atomic<bool> stop{false};
+  std::thread supervisor([&] {
+    while (!stop.load()) pool.SuperviseContexts();
+  });
+  std::vector<std::thread> terminals;
+  for (int nt = 0; nt < 6; ++nt) {
+    terminals.emplace_back([&pool, nt] {
+      for (int round = 0; round < 15; ++round) {
+        if (pool.AttachTerminal(nt) < 1) continue;
+        const int j = pool.TakeContext(nt);
+        if (j > 0) {
+          // Every other call fails, leaving the context suspect for the supervision.
+          const bool fail = (nt + round) % 2 == 0;
+          const DbStatus st = pool.session(j).Exec(fail ? "SELECT 1/0" : "SELECT 1");
+          pool.ReleaseContext(j, st.ok() ? ContextState::kFree : ContextState::kSuspect);
+        }
+        pool.DetachTerminal(nt);
+        DbErrorCount = 0;  // the test is about ownership, not the fail-fast threshold
+      }
+    });
+  }
+  for (auto& t : terminals) t.join();
+  stop = true;
+  supervisor.join();
+  pool.SuperviseContexts();
+  for (int j = 1; j <= 2; ++j) {
+    EXPECT_EQ(pool.users(j), 0u) << j;
+    EXPECT_EQ(pool.state(j), ContextState::kClosed) << j;
+  }
 }
 
 TEST(LogonGateTest, SlotsAreSpacedByTempoSemaf) {

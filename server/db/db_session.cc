@@ -5,16 +5,31 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "server/db/db_call.h"
+
 namespace vonel {
 
 namespace {
 
+// The message text kept with a status: its first 70 characters, on one line. A failed
+// log-on's message starts with where it tried to connect ("connection to server at
+// \"host\", port 5432 failed: "), which would fill the 70 characters and leave no cause:
+// the text starts after that prefix.
 std::string Cut(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-    text.pop_back();
+  static constexpr char kConnectPrefix[] = "connection to server ";
+  static constexpr char kFailed[] = " failed: ";
+  if (text.rfind(kConnectPrefix, 0) == 0) {
+    const size_t failed = text.find(kFailed);
+    if (failed != std::string::npos) text.erase(0, failed + sizeof kFailed - 1);
   }
-  if (text.size() > kDbMessageWidth) text.resize(kDbMessageWidth);
-  return text;
+  std::string line;
+  for (char c : text) {
+    const bool blank = c == '\n' || c == '\r' || c == '\t' || c == ' ';
+    if (blank && (line.empty() || line.back() == ' ')) continue;
+    line += blank ? ' ' : c;
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return CutToWidth(line, kDbMessageWidth);
 }
 
 bool IsUri(const std::string& target) {

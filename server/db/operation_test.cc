@@ -83,7 +83,7 @@ TEST_F(OperationTest, DatabaseErrorFollowsTheMarks) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], c.error_line);
     EXPECT_FALSE(lines.back().empty());  // the database's message follows
-    EXPECT_TRUE(sink_.Has(kEventDbError, std::string(c.error_line) + " ."));
+    EXPECT_TRUE(log_.HasEvent(kEventDbError, std::string(c.error_line) + " ."));
     DbErrorCount = 0;
     if (pool_->state(1) == ContextState::kFree && c.failure == Failure::kLostConnection) {
       pool_->ReleaseContext(1, ContextState::kSuspect);  // let the supervisor reopen it
@@ -158,7 +158,7 @@ TEST_F(OperationTest, TwoFailuresMakeCallsFailFastExceptMarkedE) {
   DbErrorCount = 2;
   EXPECT_EQ(cons_lista_branca(0, "123456789012", &text), -1);
   EXPECT_EQ(avisa_cpbb_novell(0, "aviso"), -1);
-  EXPECT_EQ(log_.size(), 0u);  // nothing ran, nothing logged
+  EXPECT_EQ(log_.lines().size(), 0u);  // nothing ran, nothing logged
   EXPECT_EQ(pool_->state(1), ContextState::kFree);
   EXPECT_EQ(ver_fncmat(0, "123456789012", 1), 7);  // E: no check on entry
   EXPECT_EQ(DbErrorCount.load(), 2u);

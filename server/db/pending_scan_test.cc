@@ -1,6 +1,7 @@
 // The pending-work scanner on a scratch database: the double set and its indicator,
 // failures that publish nothing, the membership mask, and the commands timer's tick.
 #include "server/db/pending_scan.h"
+#include "server/log/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ TEST_F(PendingScanTest, FirstScanFillsSetAThenTheSetsAlternate) {
   EXPECT_EQ(work_->scan_done(), 1);
   Scan();
   // The pending context was not open: it is reopened first.
-  EXPECT_TRUE(sink_.Has(kEventDbError, "USUARIO CAUSU VOLTOU CONEXAO ."));
+  EXPECT_TRUE(log_.HasEvent(kEventDbError, "USUARIO CAUSU VOLTOU CONEXAO ."));
   EXPECT_TRUE(log_.Has(" ********* USUARIO PRINCIPAL VOLTOU PARA CONEXAO ************* "));
   ASSERT_EQ(work_->indicator(), 2);  // set A
   EXPECT_EQ(work_->scan_done(), 1);
@@ -175,8 +176,7 @@ TEST_F(PendingScanTest, TickRetriesAStalledScanOnTheSeventhTick) {
 }
 
 TEST(PendingScanOfflineTest, UnreachableDatabasePublishesNothing) {
-  CapturingSink sink;
-  SetProcessEventSink(&sink);
+  LogCapture log(LogCapture::kProcessWriters);
   PoolSettings s;
   s.target = "postgresql://127.0.0.1:1/nada";  // nothing listens there
   s.second_user = "CAUSU";
@@ -184,10 +184,9 @@ TEST(PendingScanOfflineTest, UnreachableDatabasePublishesNothing) {
   auto work = std::make_unique<PendingWork>();
   int stall = 0;
   work->Tick(pool, &stall);
-  EXPECT_TRUE(sink.Has(kEventDbError, "USUARIO CAUSU DESCONECTADO ."));
+  EXPECT_TRUE(log.HasEvent(kEventDbError, "USUARIO CAUSU DESCONECTADO ."));
   EXPECT_EQ(work->indicator(), 0);
   EXPECT_EQ(work->scan_done(), 0);
-  SetProcessEventSink(nullptr);
   DbErrorCount = 0;
 }
 

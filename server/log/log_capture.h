@@ -86,6 +86,7 @@ class LogCapture final : public LogSink {
         events_.begin(), events_.end(),
         [&](const struct Event& e) { return e.id == id && (text.empty() || e.text == text); }));
   }
+  bool HasEvent(uint32_t id, std::string_view text) const { return CountEvents(id, text) > 0; }
   void Clear() {
     MutexLock lock(&mu_);
     lines_.clear();

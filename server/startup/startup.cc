@@ -229,11 +229,11 @@ int Run(const CommandLine& cl) {
   terminals->Install();
   if (!CreateTerminalLink(*loop, params)) {
     if (TableSize() == 0) {
-      LogLevel(kLevelError, 107, "*** ERRO sem tabela de conexoes (NNODARS 0) ***");
+      LogLevel(kLevelError, 191, "*** ERRO sem tabela de conexoes (NNODARS 0) ***");
     } else {
       char text[96];
       snprintf(text, sizeof text, "*** ERRO abrindo a porta %d dos terminais ***", params.porta);
-      LogLevel(kLevelError, 107, text);
+      LogLevel(kLevelError, 191, text);
     }
     return kExitNoTerminalPort;
   }

@@ -301,6 +301,13 @@ TEST_F(ConsultationTest, RefusedPassageIsLoggedWithTheTerminalsCodeAndLeavesTheR
   EXPECT_EQ(Query("SELECT ult_passagem FROM pessoa WHERE matricula = '000100000004'"), "(null)");
   EXPECT_FALSE(Contains(Out(), "Atualiza Tabela..."));
 
+  // Nina has a free pass: her status 6 sits in the low bits of status1 (the answer's
+  // bytes are the server's formula); the simulated terminal lets her through.
+  const Bytes nina = Exchange(*t, sim::BuildV("000100000016", when, {}));
+  EXPECT_EQ(Hex(nina).substr(0, 6), "59 36 ");
+  EXPECT_EQ(sim::TerminalDecision(sim::DecodeAnswer(nina, '0')), 16);
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildW(16, 0, false, when, 1))), "5A ");
+
   // A decision the table does not know (code 2) is stored as 30 and not released.
   EXPECT_EQ(Hex(Exchange(*t, sim::BuildV("000100000001", when, {}))), "59 30 00 99 00 00 ");
   EXPECT_EQ(Hex(Exchange(*t, sim::BuildW(2, 0, false, when, 1))), "5A ");
@@ -437,6 +444,51 @@ TEST_F(ConsultationTest, UploadedPassagesAreStoredAndAcknowledged) {
                 "WHERE matricula = '000100000005'",
                 "dam03 0"));
   EXPECT_EQ(Query("SELECT ult_passagem FROM pessoa WHERE matricula = '000100000005'"), "(null)");
+}
+
+// Two uploads in one TCP write: both are stored, once each, and both acknowledged.
+TEST_F(ConsultationTest, TwoUploadsInOneWriteAreBothStoredOnceAndAnswered) {
+  Start();
+  auto t = Connect("127.0.0.11");
+  const sim::Passage when = Now();
+  std::vector<uint8_t> both =
+      sim::BuildFrame(7, sim::BuildK("000100000002", 4, 0, false, when, 0x07, false));
+  const std::vector<uint8_t> second =
+      sim::BuildFrame(7, sim::BuildK("000100000003", 4, 0, false, when, 0x08, false));
+  both.insert(both.end(), second.begin(), second.end());
+  ASSERT_TRUE(t->SendRaw(both));
+  sim::Frame a, b;
+  ASSERT_TRUE(t->ReadData(&a, 5000)) << Out();
+  ASSERT_TRUE(t->ReadData(&b, 5000)) << Out();
+  EXPECT_EQ(Hex(a.data) + Hex(b.data), "5A 5A ");
+  EXPECT_TRUE(
+      WaitQuery("SELECT string_agg(matricula || ' ' || aux, ', ' ORDER BY matricula) "
+                "FROM passagem",
+                "000100000002 07, 000100000003 08"))
+      << Query("SELECT string_agg(registro, ' | ') FROM passagem");
+}
+
+// An action that comes between the Y and the W waits for the consultation's end: the W is
+// stored with its own credential and the person's record takes the passage; then the
+// waiting action is handled.
+TEST_F(ConsultationTest, ActionBetweenYAndWWaitsAndTheRecordIsUpdated) {
+  Start();
+  auto t = Connect("127.0.0.11");
+  const sim::Passage when = Now();
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildV("000100000001", when, {}))), "59 30 00 99 00 00 ");
+  // F (the 24 inputs, not served yet): it waits, then is dropped without an answer.
+  ASSERT_TRUE(t->SendData({'F', 0, 0, 0, 0, 0, 0, 0x04, 0x06, 0x24, 0x10, 0, 0, 0}));
+  EXPECT_TRUE(Wait("Sobrepos\n")) << Out();
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildW(16, 0, false, when, 4))), "5A ");
+  EXPECT_TRUE(
+      WaitQuery("SELECT ult_passagem || ' ' || posicao FROM pessoa "
+                "WHERE matricula = '000100000001'",
+                DateTime(when) + " 04"));
+  EXPECT_EQ(Query("SELECT matricula FROM passagem"), "000100000001");
+  EXPECT_TRUE(Wait("Acao F descartada: tratamento nao disponivel\n")) << Out();
+  EXPECT_TRUE(InOrder(Out(), {"Sobrepos\n", "Atualizou Matrícula...\n", "GravaLog\n",
+                              "ContinuaConsulta\n", "Acao F descartada"}))
+      << Out();
 }
 
 TEST_F(ConsultationTest, NoPassageResultWithinSixtySecondsWritesNotice14AndWarmStarts) {

@@ -336,6 +336,29 @@ TEST_F(LinkTest, FiveWrongInitialisationAnswersWarmStartTheTerminal) {
   EXPECT_EQ(Count(Out(), "Parametro recebido->Nodar  0 Arl 2"), 2);
 }
 
+// Answers on the command channel that no command waits for (after the initialisation)
+// are logged and dropped: no command is recorded as failed, and a healthy terminal is not
+// warm-started however many come. Checked after the command timer would have run out.
+TEST_F(LinkTest, StrayCommandAnswersAfterTheInitialisationChangeNothing) {
+  Start({}, {"--link-second-ms=20"});  // the 30-second command timer runs 0.6 s
+  Terminal t(At(*server_, "127.0.0.15"));
+  std::string why;
+  ASSERT_TRUE(t.StartUp(5000, &why)) << why;
+  ASSERT_TRUE(Wait("fim ok de inicializacao nt= 0, total nodars = 1")) << Out();
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(t.SendData({'Z'}));
+  ASSERT_TRUE(WaitFor(
+      [&] { return Count(Out(), "Resposta de comando descartada: nenhum comando a espera") == 6; },
+      5000))
+      << Out();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_FALSE(t.WaitClosed(100));
+  const std::string out = Out();
+  EXPECT_FALSE(Contains(out, "WaitRxComando\nRecebeDadosInic")) << out;
+  EXPECT_FALSE(Contains(out, "AvisaCpbbComando")) << out;
+  EXPECT_FALSE(Contains(out, "Ocorreu warm start")) << out;
+  EXPECT_EQ(db_.QueryValue("SELECT count(*) FROM cp_bn"), std::string("0"));
+}
+
 TEST_F(LinkTest, SilentTerminalIsWarmStartedWhenTheCommandTimerEnds) {
   // One link second is 20 ms here: the 30-second command timer runs 0.6 s.
   Start({}, {"--link-second-ms=20"});

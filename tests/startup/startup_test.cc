@@ -162,6 +162,52 @@ TEST(StartupTest, RunsListensBeatsAndEndsOnSigterm) {
             std::string("0"));
 }
 
+// A number at the end of the command line is the watchdog's pipe only when it is a pipe:
+// a descriptor of anything else (here a file the server inherits) is never written to.
+TEST(StartupTest, WatchdogNumberThatIsNoPipeIsLeftAlone) {
+  pgtest::ScratchDb db;
+  TempDir dir;
+  const std::string path = dir.path() + "/not-a-pipe";
+  int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  const int flags = fcntl(fd, F_GETFL);
+  {
+    testproc::VonelServer server(db.uri(), {}, {std::to_string(fd)});
+    EXPECT_TRUE(server.WaitForOutput("Descritor " + std::to_string(fd) +
+                                         " do vigilante nao e um pipe: nenhum batimento sera "
+                                         "enviado",
+                                     5000));
+    EXPECT_FALSE(Contains(server.process().output(), "antes de postar"));
+    EXPECT_FALSE(Contains(server.process().output(), "Setou Timeout Servico Vonel"));
+    EXPECT_EQ(server.Stop(), 0);
+  }
+  EXPECT_EQ(testproc::ReadFile(path), "");
+  EXPECT_EQ(fcntl(fd, F_GETFL), flags);  // not made non-blocking either
+  close(fd);
+}
+
+// A server that cannot listen on its port does not run deaf: it ends with an error event
+// and a non-zero exit code, so that whoever runs it (and its watchdog) sees it.
+TEST(StartupTest, PortInUseEndsTheStartUpWithAnError) {
+  pgtest::ScratchDb db;
+  const int port = testproc::FreeTcpPort();
+  int busy = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(bind(busy, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(busy, 1), 0);
+  testproc::VonelServer server(db.uri(), {"PORTA=" + std::to_string(port)}, {}, false);
+  EXPECT_EQ(server.process().Wait(20000), 3);
+  const std::string text =
+      "*** ERRO abrindo a porta " + std::to_string(port) + " dos terminais ***";
+  EXPECT_TRUE(Contains(server.process().output(), text)) << server.process().output();
+  EXPECT_TRUE(Contains(server.events(), "1 191 " + text + " .")) << server.events();
+  EXPECT_FALSE(Contains(server.process().output(), "===== Vonel V.18.14.00  ====="));
+  close(busy);
+}
+
 TEST(StartupTest, SigintEndsLikeExitAndVersionPrintsTheAboutTexts) {
   pgtest::ScratchDb db;
   testproc::VonelServer server(db.uri());

@@ -265,7 +265,10 @@ std::string DescribeAnswer(const Answer& a) {
 }
 
 uint8_t TerminalDecision(const Answer& y) {
-  switch (y.flags1 & 0x03) {
+  // A free pass (status 6) reaches the low bits of status1 as 110; no rule counts for it.
+  // (A refused vehicle is the other way to set those bits, and says so in the flags.)
+  if ((y.flags1 & 0x07) == 6 && !(y.blocks & 0x40)) return 16;
+  switch (y.flags1 & 0x03) {  // the situation code
     case 1:
       return 6;
     case 2:

@@ -99,8 +99,14 @@ Answer DecodeAnswer(const Bytes& payload, char family);
 // One line for people: "Y situacao 0 status1 30 ... ", "J decisao 16 ...", "Z".
 std::string DescribeAnswer(const Answer& a);
 
-// The terminal's decision on a Y answer: 16 (released, access column 0 gives access code
-// 1) when every rule held; otherwise the decision code of the first rule that failed.
+// The simulator's own guess of a terminal's decision on a Y answer (what a terminal does
+// is its firmware's). It reads status1 as the answer lays it out: bits 0-1 the situation
+// code, the rule results above them, and the person's status in the low bits as the
+// server writes it (status | rule bits). Like the server's decision table for
+// identifications: a free pass (status 6, low bits 110) releases without rules (16);
+// situation 1, 2, 3 refuse (decisions 6, 4, 5); otherwise it releases (16; access column
+// 0 gives access code 1) when every rule held, or gives the decision code of the first
+// rule that failed.
 uint8_t TerminalDecision(const Answer& y);
 
 }  // namespace vonel::sim
