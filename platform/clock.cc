@@ -7,21 +7,21 @@
 namespace vonel {
 
 int Clock::Subscribe(std::function<void()> wake) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(&mu_);
   int token = next_token_++;
   subscribers_.emplace_back(token, std::move(wake));
   return token;
 }
 
 void Clock::Unsubscribe(int token) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(&mu_);
   std::erase_if(subscribers_, [token](const auto& s) { return s.first == token; });
 }
 
 void Clock::WakeSubscribers() {
   std::vector<std::function<void()>> copy;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(&mu_);
     for (auto& s : subscribers_) copy.push_back(s.second);
   }
   for (auto& wake : copy) wake();
@@ -40,18 +40,18 @@ int64_t SystemClock::WallSeconds() const {
 ManualClock::ManualClock(int64_t wall_seconds) : wall_ms_(wall_seconds * 1000) {}
 
 int64_t ManualClock::NowMs() const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(&mu_);
   return now_ms_;
 }
 
 int64_t ManualClock::WallSeconds() const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(&mu_);
   return wall_ms_ / 1000;
 }
 
 void ManualClock::Advance(int64_t ms) {
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(&mu_);
     now_ms_ += ms;
     wall_ms_ += ms;
   }
@@ -60,7 +60,7 @@ void ManualClock::Advance(int64_t ms) {
 
 void ManualClock::SetWallSeconds(int64_t wall_seconds) {
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(&mu_);
     wall_ms_ = wall_seconds * 1000;
   }
   WakeSubscribers();

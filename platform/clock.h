@@ -5,8 +5,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <vector>
+
+#include "platform/mutex.h"
 
 namespace vonel {
 
@@ -30,9 +31,9 @@ class Clock {
   void WakeSubscribers();
 
  private:
-  std::mutex mu_;
-  int next_token_ = 1;
-  std::vector<std::pair<int, std::function<void()>>> subscribers_;
+  Mutex mu_;
+  int next_token_ GUARDED_BY(mu_) = 1;
+  std::vector<std::pair<int, std::function<void()>>> subscribers_ GUARDED_BY(mu_);
 };
 
 class SystemClock final : public Clock {
@@ -56,9 +57,9 @@ class ManualClock final : public Clock {
   void SetWallSeconds(int64_t wall_seconds);
 
  private:
-  mutable std::mutex mu_;
-  int64_t now_ms_ = 0;
-  int64_t wall_ms_;
+  mutable Mutex mu_;
+  int64_t now_ms_ GUARDED_BY(mu_) = 0;
+  int64_t wall_ms_ GUARDED_BY(mu_);
 };
 
 // The clock every component uses unless given another one.

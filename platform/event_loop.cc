@@ -59,7 +59,7 @@ void EventLoop::Unwatch(int fd) {
 
 void EventLoop::Post(Task task) {
   {
-    std::lock_guard<std::mutex> lock(tasks_mu_);
+    MutexLock lock(&tasks_mu_);
     tasks_.push_back(std::move(task));
   }
   Wake();
@@ -74,17 +74,17 @@ bool EventLoop::Call(Task task) {
   // The waiter and the loop share the completion flag; whoever comes last frees it.
   auto done = std::make_shared<bool>(false);
   {
-    std::lock_guard<std::mutex> lock(tasks_mu_);
+    MutexLock lock(&tasks_mu_);
     tasks_.push_back([this, done, task = std::move(task)] {
       task();
-      std::lock_guard<std::mutex> lock(tasks_mu_);
+      MutexLock lock(&tasks_mu_);
       *done = true;
-      calls_cv_.notify_all();
+      calls_cv_.SignalAll();
     });
   }
   Wake();
-  std::unique_lock<std::mutex> lock(tasks_mu_);
-  calls_cv_.wait(lock, [&] { return *done || stopped_.load(); });
+  MutexLock lock(&tasks_mu_);
+  while (!*done && !stopped_.load()) calls_cv_.Wait(&tasks_mu_);
   return *done;
 }
 
@@ -97,7 +97,7 @@ void EventLoop::Quit(int exit_code) {
 void EventLoop::RunTasks() {
   std::deque<Task> batch;
   {
-    std::lock_guard<std::mutex> lock(tasks_mu_);
+    MutexLock lock(&tasks_mu_);
     batch.swap(tasks_);
   }
   for (auto& task : batch) task();
@@ -136,11 +136,11 @@ int EventLoop::Run() {
     }
   }
   {
-    std::lock_guard<std::mutex> lock(tasks_mu_);
+    MutexLock lock(&tasks_mu_);
     stopped_.store(true);
     tasks_.clear();
   }
-  calls_cv_.notify_all();
+  calls_cv_.SignalAll();
   return exit_code_.load();
 }
 

@@ -6,16 +6,15 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/mutex.h"
 #include "platform/timer_set.h"
 
 namespace vonel {
@@ -74,11 +73,11 @@ class EventLoop {
   std::atomic<int> exit_code_{0};
 
   uint64_t next_tag_ = 1;
-  std::map<int, std::shared_ptr<Watcher>> watchers_;  // loop thread only
+  std::map<int, std::shared_ptr<Watcher>> watchers_;  // loop thread only (and before Run)
 
-  std::mutex tasks_mu_;
-  std::condition_variable calls_cv_;
-  std::deque<Task> tasks_;
+  Mutex tasks_mu_;
+  CondVar calls_cv_;  // signalled when a call has run or the loop has stopped
+  std::deque<Task> tasks_ GUARDED_BY(tasks_mu_);
   TimerSet timers_;
 };
 

@@ -33,17 +33,17 @@ void SyslogSink::Report(int level, uint32_t id, const std::string& text) {
 }
 
 void CapturingSink::Report(int level, uint32_t id, const std::string& text) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(&mu_);
   entries_.push_back(Entry{level, id, text});
 }
 
 std::vector<CapturingSink::Entry> CapturingSink::entries() const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(&mu_);
   return entries_;
 }
 
 bool CapturingSink::Has(uint32_t id, const std::string& text) const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(&mu_);
   for (const auto& e : entries_) {
     if (e.id == id && e.text == text) return true;
   }
@@ -51,12 +51,12 @@ bool CapturingSink::Has(uint32_t id, const std::string& text) const {
 }
 
 void CapturingSink::Clear() {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(&mu_);
   entries_.clear();
 }
 
 void FileSink::Report(int level, uint32_t id, const std::string& text) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(&mu_);
   if (FILE* f = fopen(path_.c_str(), "a")) {
     fprintf(f, "%d %u %s\n", level, id, text.c_str());
     fclose(f);
@@ -64,17 +64,17 @@ void FileSink::Report(int level, uint32_t id, const std::string& text) {
 }
 
 namespace {
-std::mutex sink_mu;
-// Guarded by sink_mu. Never destroyed at exit: threads that are not joined may report
-// while the process runs its exit-time destructors.
-EventSink* default_sink = nullptr;
-std::string syslog_ident = "Vonel";  // guarded by sink_mu
+Mutex sink_mu;
+// Never destroyed at exit: threads that are not joined may report while the process runs
+// its exit-time destructors.
+EventSink* default_sink GUARDED_BY(sink_mu) = nullptr;
+std::string syslog_ident GUARDED_BY(sink_mu) = "Vonel";
 std::atomic<EventSink*> installed{nullptr};
 }  // namespace
 
 EventSink& ProcessEventSink() {
   if (EventSink* sink = installed.load(std::memory_order_acquire)) return *sink;
-  std::lock_guard<std::mutex> lock(sink_mu);
+  MutexLock lock(&sink_mu);
   if (!default_sink) {
     const char* file = getenv("VONEL_EVENT_LOG");
     if (file != nullptr && *file != '\0') {
@@ -90,7 +90,7 @@ EventSink& ProcessEventSink() {
 void SetProcessEventSink(EventSink* sink) { installed.store(sink, std::memory_order_release); }
 
 void SetSyslogIdent(const std::string& ident) {
-  std::lock_guard<std::mutex> lock(sink_mu);
+  MutexLock lock(&sink_mu);
   syslog_ident = ident;
   if (default_sink) {
     // Replace the open sink only when it is not the one in use by another thread right

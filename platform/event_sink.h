@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
+#include "platform/mutex.h"
 
 namespace vonel {
 
@@ -41,8 +41,8 @@ class CapturingSink final : public EventSink {
   void Clear();
 
  private:
-  mutable std::mutex mu_;
-  std::vector<Entry> entries_;
+  mutable Mutex mu_;
+  std::vector<Entry> entries_ GUARDED_BY(mu_);
 };
 
 // Appends "level id text" lines to a file; for diagnostics and for tests that watch a
@@ -53,7 +53,7 @@ class FileSink final : public EventSink {
   void Report(int level, uint32_t id, const std::string& text) override;
 
  private:
-  std::mutex mu_;
+  Mutex mu_;  // one line of the file at a time
   std::string path_;
 };
 

@@ -5,9 +5,11 @@
 #include <mutex>
 #include <string>
 
+#include "platform/thread_annotations.h"
+
 namespace vonel {
 
-class NamedMutex {
+class CAPABILITY("mutex") NamedMutex {
  public:
   static constexpr int kInfinite = -1;
 
@@ -16,8 +18,10 @@ class NamedMutex {
   NamedMutex& operator=(const NamedMutex&) = delete;
 
   // Waits up to `timeout_ms` (kInfinite: no limit; 0: just try). True when obtained.
-  bool Lock(int timeout_ms);
-  void Unlock() { mu_.unlock(); }
+  bool Lock(int timeout_ms) TRY_ACQUIRE(true);
+  // Waits for as long as it takes.
+  void LockNoLimit() ACQUIRE() { mu_.lock(); }
+  void Unlock() RELEASE() { mu_.unlock(); }
   const std::string& name() const { return name_; }
 
  private:

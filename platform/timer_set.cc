@@ -11,7 +11,7 @@ TimerSet::TimerSet(Clock& clock, std::function<void()> wake)
 void TimerSet::Set(uint32_t id, int64_t period_ms, Routine routine) {
   period_ms = std::max<int64_t>(period_ms, 1);
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(&mu_);
     timers_[id] =
         Timer{period_ms, clock_.NowMs() + period_ms, next_generation_++, std::move(routine)};
   }
@@ -19,22 +19,22 @@ void TimerSet::Set(uint32_t id, int64_t period_ms, Routine routine) {
 }
 
 bool TimerSet::Kill(uint32_t id) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(&mu_);
   return timers_.erase(id) > 0;
 }
 
 bool TimerSet::IsSet(uint32_t id) const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(&mu_);
   return timers_.count(id) > 0;
 }
 
 size_t TimerSet::size() const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(&mu_);
   return timers_.size();
 }
 
 int64_t TimerSet::NextDeadline() const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(&mu_);
   int64_t next = kNoDeadline;
   for (const auto& [id, t] : timers_) next = std::min(next, t.deadline);
   return next;
@@ -43,22 +43,26 @@ int64_t TimerSet::NextDeadline() const {
 int TimerSet::RunDue() {
   // Take a snapshot of what is due now, then fire each one after checking that no
   // earlier routine killed or restarted it.
-  std::vector<std::pair<uint32_t, uint64_t>> due;
+  struct Due {
+    int64_t deadline;
+    uint32_t id;
+    uint64_t generation;
+  };
+  std::vector<Due> due;
   int64_t now = clock_.NowMs();
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(&mu_);
     for (const auto& [id, t] : timers_) {
-      if (t.deadline <= now) due.emplace_back(id, t.generation);
+      if (t.deadline <= now) due.push_back(Due{t.deadline, id, t.generation});
     }
-    std::sort(due.begin(), due.end(), [this](const auto& a, const auto& b) {
-      return timers_.at(a.first).deadline < timers_.at(b.first).deadline;
-    });
   }
+  std::sort(due.begin(), due.end(),
+            [](const Due& a, const Due& b) { return a.deadline < b.deadline; });
   int fired = 0;
-  for (const auto& [id, generation] : due) {
+  for (const auto& [deadline, id, generation] : due) {
     Routine routine;
     {
-      std::lock_guard<std::mutex> lock(mu_);
+      MutexLock lock(&mu_);
       auto it = timers_.find(id);
       if (it == timers_.end() || it->second.generation != generation) continue;
       it->second.deadline = clock_.NowMs() + it->second.period_ms;
@@ -74,7 +78,7 @@ bool TimerSet::RunEarliestDue() {
   Routine routine;
   uint32_t id = 0;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(&mu_);
     const int64_t now = clock_.NowMs();
     auto earliest = timers_.end();
     for (auto it = timers_.begin(); it != timers_.end(); ++it) {

@@ -9,7 +9,8 @@
 #include <functional>
 #include <limits>
 #include <map>
-#include <mutex>
+
+#include "platform/mutex.h"
 
 #include "platform/clock.h"
 
@@ -53,9 +54,9 @@ class TimerSet {
 
   Clock& clock_;
   std::function<void()> wake_;
-  mutable std::mutex mu_;
-  uint64_t next_generation_ = 1;
-  std::map<uint32_t, Timer> timers_;
+  mutable Mutex mu_;
+  uint64_t next_generation_ GUARDED_BY(mu_) = 1;
+  std::map<uint32_t, Timer> timers_ GUARDED_BY(mu_);
 };
 
 }  // namespace vonel

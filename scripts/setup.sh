@@ -24,7 +24,7 @@ done
 [[ $EUID -eq 0 ]] || vonel_die "run as root"
 
 packages=(build-essential cmake ninja-build pkg-config git googletest libgtest-dev
-  libgmock-dev libpq-dev postgresql-15 postgresql-client-15 libncurses-dev clang-format
+  libgmock-dev libpq-dev postgresql-15 postgresql-client-15 libncurses-dev clang-format clang
   freetds-dev python3 python3-pexpect python3-pyte)
 
 install_packages() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up everything (scripts/setup.sh) and runs every test with CTest, then again on a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/; skipped with
-# VONEL_SKIP_SANITIZE=1).
+# Sets up everything (scripts/setup.sh) and runs every test with CTest; builds the
+# project with clang's lock analysis (build-tsa/: every field a lock guards is only
+# touched under it); then runs every test again on a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/; skipped with VONEL_SKIP_SANITIZE=1).
 #
 #   scripts/test.sh [ctest arguments...]      e.g. scripts/test.sh -R pool
 #
@@ -43,6 +44,21 @@ jobs="$(nproc)"
 ((jobs >= 2)) || jobs=2
 vonel_say "running tests (-j$jobs)"
 ctest --test-dir "$VONEL_BUILD_DIR" --output-on-failure -j"$jobs" "$@"
+
+# The lock analysis: clang with -Wthread-safety refuses to build code that touches a field
+# marked GUARDED_BY(mu) without holding mu (platform/thread_annotations.h).
+tsa_dir="$VONEL_BUILD_DIR-tsa"
+vonel_say "building with clang's lock analysis in $tsa_dir"
+generator=()
+[[ -f "$tsa_dir/CMakeCache.txt" ]] || generator=(-G Ninja)
+mkdir -p "$tsa_dir"
+if ! { CC=clang CXX=clang++ cmake -S "$VONEL_REPO" -B "$tsa_dir" "${generator[@]}" \
+    -DVONEL_THREAD_SAFETY=ON -DCMAKE_BUILD_TYPE=Debug &&
+    cmake --build "$tsa_dir" -j"$(nproc)" --target Vonel ServVonel ServicoKVR Keyward usercfg nodar-sim; } \
+    >"$tsa_dir/tsa-build.log" 2>&1; then
+  grep -E 'error|warning' "$tsa_dir/tsa-build.log" | head -n 40
+  vonel_die "the lock analysis failed (whole log: $tsa_dir/tsa-build.log)"
+fi
 
 # The same tests again on a build with AddressSanitizer and UndefinedBehaviorSanitizer, which
 # catch memory and undefined-behaviour faults that pass unnoticed in the normal build.

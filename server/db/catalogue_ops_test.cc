@@ -339,7 +339,7 @@ TEST_F(CatalogueOpsTest, RecordBlocksAreStoredAndCommittedAsOne) {
                            (call_spec->function + 13) +
                            ":' || ntipo || ':' || length(creg)); ret := 0;");
   }
-  const std::string a45(45, 'a'), b60(60, 'b'), c95(95, 'c');
+  const std::string a45(45, 'a'), b60(60, 'b'), c99(99, 'c');
   struct Case {
     int type;
     std::string block;
@@ -347,7 +347,8 @@ TEST_F(CatalogueOpsTest, RecordBlocksAreStoredAndCommittedAsOne) {
     const char* stored;
   };
   const Case cases[] = {
-      {0, Block({a45, b60, c95}), 0, "dam00_tcp:1:45/dam00_tcp:2:60/dam00_tcp:3:90"},
+      // A record is cut to the 97 characters of the longest passage record.
+      {0, Block({a45, b60, c99}), 0, "dam00_tcp:1:45/dam00_tcp:2:60/dam00_tcp:3:97"},
       {23, Block({a45}), 0, "dam01_tcp:1:45"},
       {31, Block({a45}), 0, "dam01_tcp:1:45"},
       {32, Block({a45}), 0, "dam01_tcp:1:45"},
@@ -398,7 +399,7 @@ TEST_F(CatalogueOpsTest, SingleStoresCommitAndReturnZero) {
   EXPECT_EQ(grava_off_auto(0, rec, 2, false), 0);
   EXPECT_EQ(grava_off_auto_benef(0, rec, 3), 0);
   EXPECT_EQ(grava_devedor(0, rec), 0);
-  EXPECT_EQ(Seen(), "dam03_tcp:901/dam00_tcp:902/dam00_tcp:703/dev_tcp:70");
+  EXPECT_EQ(Seen(), "dam03_tcp:971/dam00_tcp:972/dam00_tcp:703/dev_tcp:70");
   DefineFailing(calls::sqlbloco_col_dam03_tcp);
   EXPECT_EQ(grava_off_auto(0, rec, 1, true), -1);
   EXPECT_TRUE(log_.Has("Erro na funcao sqlbloco_col_dam003_tcp"));

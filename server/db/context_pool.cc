@@ -42,7 +42,7 @@ int ContextPool::HomeContext(int nt) const {
 
 uint32_t ContextPool::users(int j) {
   DbContext& c = context(j);
-  std::lock_guard<std::mutex> lock(c.users_mu);
+  MutexLock lock(&c.users_mu);
   return c.users;
 }
 
@@ -151,7 +151,7 @@ int32_t ContextPool::AttachTerminal(int nt) {
     }
   }
   {
-    std::lock_guard<std::mutex> lock(c.users_mu);
+    MutexLock lock(&c.users_mu);
     ++c.users;
   }
   if (open) c.state.store(ContextState::kFree);
@@ -174,9 +174,9 @@ bool ContextPool::DetachTerminal(int nt) {
 
   int h = HomeContext(nt);
   DbContext& c = context(h);
-  c.hand_out.Lock(NamedMutex::kInfinite);
+  c.hand_out.LockNoLimit();
   {
-    std::lock_guard<std::mutex> lock(c.users_mu);
+    MutexLock lock(&c.users_mu);
     if (c.users > 0) --c.users;
     if (c.users > 0) {
       LogLine("Não vai desconectar nt = %d", nt);
@@ -190,11 +190,11 @@ bool ContextPool::DetachTerminal(int nt) {
   while (c.state.load() == ContextState::kBusy) {
     c.hand_out.Unlock();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    c.hand_out.Lock(NamedMutex::kInfinite);
+    c.hand_out.LockNoLimit();
   }
   {
     // Another terminal may have attached while we waited: it keeps the session.
-    std::lock_guard<std::mutex> lock(c.users_mu);
+    MutexLock lock(&c.users_mu);
     if (c.users > 0) {
       c.hand_out.Unlock();
       return true;
@@ -303,7 +303,7 @@ void ContextPool::SuperviseContexts() {
     if (repair) c.state.store(Repair(j));
     if (c.hand_out.Lock(1)) {
       if (c.state.load() == ContextState::kClosed) {
-        std::lock_guard<std::mutex> lock(c.users_mu);
+        MutexLock lock(&c.users_mu);
         if (c.users > 0) c.state.store(ContextState::kSuspect);
       }
       c.hand_out.Unlock();
@@ -317,7 +317,7 @@ ContextState ContextPool::Repair(int j) {
   if (CheckSession(j) == 1) return ContextState::kFree;
   uint32_t users;
   {
-    std::lock_guard<std::mutex> lock(c.users_mu);
+    MutexLock lock(&c.users_mu);
     users = c.users;
   }
   if (users == 0) {
@@ -330,7 +330,9 @@ ContextState ContextPool::Repair(int j) {
   return ContextState::kFree;
 }
 
-int ContextPool::LogonGateAcquire() {
+// A gate slot stays taken from the acquire to the release, across the two calls: the
+// lock analysis cannot follow that, so these two are left out of it.
+int ContextPool::LogonGateAcquire() NO_THREAD_SAFETY_ANALYSIS {
   int64_t now = ProcessClock().WallSeconds();
   for (size_t k = 0; k < gate_.size(); ++k) {
     GateSlot& slot = *gate_[k];
@@ -345,7 +347,7 @@ int ContextPool::LogonGateAcquire() {
   return 0;
 }
 
-void ContextPool::LogonGateRelease(int slot) {
+void ContextPool::LogonGateRelease(int slot) NO_THREAD_SAFETY_ANALYSIS {
   if (slot < 1 || slot > static_cast<int>(gate_.size())) return;
   GateSlot& s = *gate_[slot - 1];
   s.last_release = ProcessClock().WallSeconds();

@@ -26,10 +26,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/mutex.h"
 #include "platform/named_mutex.h"
 #include "server/db/db_session.h"
 
@@ -68,8 +68,8 @@ struct DbContext {
   explicit DbContext(int j);
   std::atomic<ContextState> state{ContextState::kClosed};
   std::atomic<int32_t> session_id{0};
-  uint32_t users = 0;  // guarded by users_mu
-  std::mutex users_mu;
+  Mutex users_mu;
+  uint32_t users GUARDED_BY(users_mu) = 0;
   NamedMutex hand_out;     // "hMut" j
   NamedMutex attach;       // "gMut" j
   NamedMutex supervision;  // "xMut" j
@@ -127,7 +127,7 @@ class ContextPool {
   struct GateSlot {
     explicit GateSlot(int k) : mutex("sMut" + std::to_string(k)) {}
     NamedMutex mutex;
-    int64_t last_release = 0;
+    int64_t last_release GUARDED_BY(mutex) = 0;
   };
   std::vector<std::unique_ptr<GateSlot>> gate_;
 };

@@ -10,8 +10,9 @@
 namespace vonel {
 
 const char* const kPendingCursors[kPendingLists] = {
-    "select end_ip  from cp_nb where ((st='1' and BLUEB='00') and NODAR='00') order by end_ip"
-    "            ",
+    // One text, cut in two for the width of the line.
+    ("select end_ip  from cp_nb where ((st='1' and BLUEB='00') and NODAR='00') order by end_ip"
+     "            "),
     "select end_ip  from pend_on002on where status='1' order by end_ip            ",
     "select end_ip  from pend_on002off where status_off='1' order by end_ip            ",
     "select end_ip  from pend_on002lpz where status_lpz='1' order by end_ip            ",

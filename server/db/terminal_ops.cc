@@ -1,8 +1,8 @@
 #include "server/db/terminal_ops.h"
 
 #include <cstring>
-#include <mutex>
 
+#include "platform/mutex.h"
 #include "server/db/catalogue_calls.h"
 #include "server/db/catalogue_ops.h"
 #include "server/log/operator_log.h"
@@ -39,8 +39,8 @@ void Split(const std::string& buf, TerminalInfo* info) {
 }
 
 // The date and time last read on the collector-status context.
-std::mutex collector_mu;
-uint8_t collector_bcd[7] = {};
+Mutex collector_mu;
+uint8_t collector_bcd[7] GUARDED_BY(collector_mu) = {};
 
 // Runs sqlget_dh's block and converts its date. 0, or -1 (logged) when the date is
 // missing or not 14 digits.
@@ -105,7 +105,7 @@ int32_t get_dh(int nt, uint8_t bcd[7]) {
   Call c(calls::sqlget_dh);
   OpOutcome out = RunOperation(ops::get_dh, nt, RunCall(c));
   if (out.no_context) {
-    std::lock_guard<std::mutex> lock(collector_mu);
+    MutexLock lock(&collector_mu);
     std::memcpy(bcd, collector_bcd, 7);
     return 0;
   }
@@ -119,7 +119,7 @@ int32_t get_dh_on(FixedContext context, uint8_t bcd[7]) {
   if (!out.ran) return out.result;
   int32_t r = ConvertDate(0, c, bcd);
   if (r == 0 && context == FixedContext::kStatus) {
-    std::lock_guard<std::mutex> lock(collector_mu);
+    MutexLock lock(&collector_mu);
     std::memcpy(collector_bcd, bcd, 7);
   }
   return r;

@@ -147,6 +147,7 @@ void PauseAccepting() {
 }  // namespace
 
 void OnAccept() {
+  AssertMainThread("OnAccept");
   for (int i = 0; i < kAcceptsPerEvent; ++i) {
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
@@ -168,6 +169,7 @@ void OnAccept() {
 }
 
 int32_t FindSlotByAddress(const std::string& address, int except) {
+  AssertMainThread("FindSlotByAddress");
   // Ageing runs on the monotonic clock (a wall clock set back or forth must not free or
   // keep slots) and in seconds of the link (tests shorten them).
   const int64_t now = ProcessClock().NowMs();
@@ -190,6 +192,7 @@ int32_t FindSlotByAddress(const std::string& address, int except) {
 }
 
 void CloseSlotSocket(int nt) {
+  AssertMainThread("CloseSlotSocket");
   TerminalSlot& s = Slot(nt);
   if (s.socket >= 0) {
     LinkLoop().Unwatch(s.socket);
@@ -202,6 +205,7 @@ void CloseSlotSocket(int nt) {
 }
 
 void ResetSlot(int nt) {
+  AssertMainThread("ResetSlot");
   TerminalSlot& s = Slot(nt);
   if (s.state.load() == kSockConnected) CloseSlotSocket(nt);
   s.state.store(kSockFree);
@@ -223,6 +227,7 @@ void ResetSlot(int nt) {
 }
 
 void OnPeerClosed(int nt) {
+  AssertMainThread("OnPeerClosed");
   TerminalSlot& s = Slot(nt);
   const int32_t state = s.state.load();
   if (state == kSockFree) return;
@@ -241,6 +246,7 @@ void OnPeerClosed(int nt) {
 }
 
 void MwEncerra(int nt) {
+  AssertMainThread("MwEncerra");
   LogLine("%s %d", "Vai Encerrar Nodar ", nt);
   TerminalSlot& s = Slot(nt);
   const int k = s.socket_index.load();
@@ -257,6 +263,7 @@ void MwEncerra(int nt) {
 }
 
 void FreeSlot(int nt) {
+  AssertMainThread("FreeSlot");
   LogLine("Fechando indice %d", nt);
   TerminalSlot& s = Slot(nt);
   if (s.state.load() == kSockConnected) LogLine("em DATAREADY, SOCKSTAT_CONNECTED, k = %d", nt);

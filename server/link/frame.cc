@@ -14,7 +14,7 @@ std::vector<uint8_t> BuildFrame(uint8_t type, const uint8_t* data, size_t n) {
   out[kOffsetLength] = static_cast<uint8_t>(total & 0xff);
   out[kOffsetLength + 1] = static_cast<uint8_t>(total >> 8);
   out[kOffsetType] = type;
-  if (n > 0) std::memcpy(out.data() + kOffsetData, data, n);
+  if (n > 0) std::copy_n(data, n, out.begin() + kOffsetData);
   return out;
 }
 
@@ -23,7 +23,10 @@ std::vector<uint8_t> BuildRegistrationReply() {
                     sizeof kRegistrationReply);
 }
 
-std::vector<uint8_t> BuildPoll() { return BuildFrame(kTypePoll, nullptr, 0); }
+std::vector<uint8_t> BuildPoll() {
+  static constexpr uint8_t kNoData[1] = {};
+  return BuildFrame(kTypePoll, kNoData, 0);
+}
 
 FrameReader::Result FrameReader::Feed(const uint8_t* data, size_t n, size_t* consumed) {
   *consumed = 0;

@@ -161,6 +161,7 @@ bool Consume(int nt, int fd, const uint8_t* p, size_t n) {
 }  // namespace
 
 void OnReadable(int nt) {
+  AssertMainThread("OnReadable");
   const int fd = Slot(nt).socket;
   uint8_t buffer[4096];
   size_t taken = 0;
@@ -180,6 +181,7 @@ void OnReadable(int nt) {
 }
 
 bool DispatchFrame(int nt, uint8_t type, const uint8_t* data, size_t n) {
+  AssertMainThread("DispatchFrame");
   if (type == frame::kTypeRegistration || type == frame::kTypeRegistration10) {
     return Registration(nt, type, data, n);
   }

@@ -69,9 +69,9 @@ class LinkSocketTest : public ::testing::Test {
     main_ = std::thread([this] { loop_.Run(); });
   }
   void TearDown() override {
+    loop_.Call([] { CloseTerminalLink(); });
     loop_.Quit();
     main_.join();
-    CloseTerminalLink();
     SetTerminalStarter(nullptr);
     SetLinkTimings(LinkTimings{});
   }

@@ -61,6 +61,7 @@ bool SendData(int nt, std::span<const uint8_t> payload) {
 }  // namespace
 
 bool WriteToSlot(int nt, std::span<const uint8_t> bytes) {
+  AssertMainThread("WriteToSlot");
   TerminalSlot& s = Slot(nt);
   if (!Open(s)) return false;
   if (!s.unsent.empty()) {
@@ -87,6 +88,7 @@ bool WriteToSlot(int nt, std::span<const uint8_t> bytes) {
 }
 
 bool FlushUnsent(int nt) {
+  AssertMainThread("FlushUnsent");
   TerminalSlot& s = Slot(nt);
   if (!Open(s)) return false;
   if (s.unsent.empty()) {

@@ -1,16 +1,16 @@
 #include "server/link/status_lists.h"
 
 #include <cstdio>
-#include <mutex>
+#include "platform/mutex.h"
 
 namespace vonel {
 
 namespace {
 
 struct Lists {
-  std::mutex mu;
-  std::vector<std::string> protocol;  // guarded by mu
-  std::vector<std::string> terminal;  // guarded by mu
+  Mutex mu;
+  std::vector<std::string> protocol GUARDED_BY(mu);
+  std::vector<std::string> terminal GUARDED_BY(mu);
 };
 
 Lists& L() {
@@ -21,22 +21,22 @@ Lists& L() {
 }  // namespace
 
 std::vector<std::string> ProtocolList() {
-  std::lock_guard<std::mutex> lock(L().mu);
+  MutexLock lock(&L().mu);
   return L().protocol;
 }
 
 std::vector<std::string> TerminalList() {
-  std::lock_guard<std::mutex> lock(L().mu);
+  MutexLock lock(&L().mu);
   return L().terminal;
 }
 
 void SetProtocolList(std::vector<std::string> lines) {
-  std::lock_guard<std::mutex> lock(L().mu);
+  MutexLock lock(&L().mu);
   L().protocol = std::move(lines);
 }
 
 void SetTerminalList(std::vector<std::string> lines) {
-  std::lock_guard<std::mutex> lock(L().mu);
+  MutexLock lock(&L().mu);
   L().terminal = std::move(lines);
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -102,9 +103,16 @@ bool CreateTerminalLink(EventLoop& loop, const VonelParams& params) {
 }
 
 EventLoop& LinkLoop() { return *link_loop; }
+
+void AssertMainThread(const char* routine) {
+  if (link_loop == nullptr || link_loop->InLoopThread()) return;
+  LogDbError("%s fora da thread principal", routine);
+  std::abort();
+}
 const VonelParams& LinkParams() { return link_params; }
 
 bool StartTerminalThread(int nt, uint8_t terminal_type, const std::string& end_ip) {
+  AssertMainThread("StartTerminalThread");
   TerminalSlot& s = Slot(nt);
   auto queue = std::make_shared<MessageQueue>();
   s.socket_index.store(nt);
@@ -149,6 +157,7 @@ void StopTick(int nt, uint32_t thread_id) {
 }
 
 void CloseTerminalLink() {
+  AssertMainThread("CloseTerminalLink");
   for (int nt = 0; nt < TableSize(); ++nt) ResetSlot(nt);
   ListenerRecord& l = Listener();
   if (l.socket >= 0) {

@@ -40,6 +40,11 @@ bool CreateTerminalLink(EventLoop& loop, const VonelParams& params);
 EventLoop& LinkLoop();
 const VonelParams& LinkParams();
 
+// The socket part of the connection table belongs to the main loop's thread alone: the
+// routines that touch it call this first, which logs the routine and ends the process
+// when it runs on any other thread.
+void AssertMainThread(const char* routine);
+
 // What starts the thread of a terminal that has registered in slot nt: the terminal
 // layer's, installed before the link is created. It gets the queue the main thread posts
 // the terminal's messages to; false when no thread could be created.

@@ -26,11 +26,7 @@ Table& T() {
   return *table;
 }
 
-void CopyText(char* to, size_t size, const std::string& from) {
-  size_t n = std::min(size - 1, from.size());
-  std::memcpy(to, from.data(), n);
-  to[n] = '\0';
-}
+std::string Cut(const std::string& text, size_t size) { return text.substr(0, size); }
 
 }  // namespace
 
@@ -69,7 +65,7 @@ std::string TerminalSlot::Registration() const {
 
 void TerminalSlot::SetRegistration(const std::string& text) {
   MutexLock lock(&text_mu_);
-  CopyText(registration_, sizeof registration_, text);
+  registration_ = Cut(text, frame::kRegistrationTextMax);
 }
 
 std::string TerminalSlot::EndIp() const {
@@ -84,18 +80,18 @@ std::string TerminalSlot::AddressKey() const {
 
 void TerminalSlot::SetAddress(const std::string& end_ip) {
   MutexLock lock(&text_mu_);
-  CopyText(end_ip_, sizeof end_ip_, end_ip);
-  CopyText(address_key_, sizeof address_key_, end_ip);
+  end_ip_ = Cut(end_ip, frame::kEndIpLength);
+  address_key_ = end_ip_;
 }
 
 void TerminalSlot::ClearAddressKey() {
   MutexLock lock(&text_mu_);
-  address_key_[0] = '\0';
+  address_key_.clear();
 }
 
 void TerminalSlot::ClearEndIp() {
   MutexLock lock(&text_mu_);
-  end_ip_[0] = '\0';
+  end_ip_.clear();
 }
 
 int CreateConnectionTable(int limit, int table_size) {

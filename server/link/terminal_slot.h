@@ -111,9 +111,9 @@ struct TerminalSlot {
 
  private:
   mutable Mutex text_mu_;
-  char registration_[frame::kRegistrationTextMax + 1] GUARDED_BY(text_mu_) = {};
-  char end_ip_[frame::kEndIpLength + 1] GUARDED_BY(text_mu_) = {};
-  char address_key_[frame::kEndIpLength + 1] GUARDED_BY(text_mu_) = {};
+  std::string registration_ GUARDED_BY(text_mu_);  // at most 31 characters
+  std::string end_ip_ GUARDED_BY(text_mu_);        // at most 15
+  std::string address_key_ GUARDED_BY(text_mu_);   // at most 15
 };
 
 // The listening socket's record.

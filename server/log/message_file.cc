@@ -25,7 +25,7 @@ std::string MessageFile::NameFor(long wall_seconds) {
 bool MessageFile::Create(const std::string& path) {
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(&mu_);
   CloseLocked();
   path_ = path;
   fd_ = fd;
@@ -33,7 +33,7 @@ bool MessageFile::Create(const std::string& path) {
 }
 
 std::string MessageFile::path() const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(&mu_);
   return path_;
 }
 
@@ -52,7 +52,7 @@ bool MessageFile::Append(std::string_view text) {
   std::string record(text);
   record += "\r\n";
   record += '\x1a';
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(&mu_);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (!OpenLocked()) continue;
     struct stat st;

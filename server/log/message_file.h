@@ -7,9 +7,10 @@
 // extension) in the working directory.
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <string_view>
+
+#include "platform/mutex.h"
 
 namespace vonel {
 
@@ -34,12 +35,12 @@ class MessageFile {
   static std::string NameFor(long wall_seconds);
 
  private:
-  bool OpenLocked();
-  void CloseLocked();
+  bool OpenLocked() REQUIRES(mu_);
+  void CloseLocked() REQUIRES(mu_);
 
-  mutable std::mutex mu_;
-  std::string path_;
-  int fd_ = -1;
+  mutable Mutex mu_;
+  std::string path_ GUARDED_BY(mu_);
+  int fd_ GUARDED_BY(mu_) = -1;
 };
 
 }  // namespace vonel

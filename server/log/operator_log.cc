@@ -3,9 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <deque>
-#include <mutex>
 
 #include "platform/event_sink.h"
+#include "platform/mutex.h"
 #include "server/log/event_messages.h"
 #include "server/log/message_file.h"
 
@@ -18,12 +18,12 @@ namespace {
 constexpr size_t kOperatorLogLines = 5000;
 
 struct LogState {
-  std::mutex mu;  // orders the outputs of one line against those of another
+  Mutex mu;  // orders the outputs of one line against those of another
   MessageFile file;
-  bool operator_log_open = false;
-  std::deque<std::string> operator_lines;
-  bool echo = false;
-  std::function<void(const std::string&)> observer;
+  bool operator_log_open GUARDED_BY(mu) = false;
+  std::deque<std::string> operator_lines GUARDED_BY(mu);
+  bool echo GUARDED_BY(mu) = false;
+  std::function<void(const std::string&)> observer GUARDED_BY(mu);
 };
 
 LogState& State() {
@@ -40,7 +40,7 @@ std::string Format(const char* format, va_list args) {
 
 void WriteLine(const std::string& text) {
   LogState& s = State();
-  std::lock_guard<std::mutex> lock(s.mu);
+  MutexLock lock(&s.mu);
   s.file.Append(text);
   if (s.operator_log_open) {
     s.operator_lines.push_back(text);
@@ -149,31 +149,31 @@ std::string MessageFilePath() { return State().file.path(); }
 
 void OpenOperatorLog() {
   LogState& s = State();
-  std::lock_guard<std::mutex> lock(s.mu);
+  MutexLock lock(&s.mu);
   s.operator_log_open = true;
 }
 
 std::vector<std::string> OperatorLogLines() {
   LogState& s = State();
-  std::lock_guard<std::mutex> lock(s.mu);
+  MutexLock lock(&s.mu);
   return std::vector<std::string>(s.operator_lines.begin(), s.operator_lines.end());
 }
 
 void ResetOperatorLog() {
   LogState& s = State();
-  std::lock_guard<std::mutex> lock(s.mu);
+  MutexLock lock(&s.mu);
   s.operator_lines.clear();
 }
 
 void SetConsoleEcho(bool on) {
   LogState& s = State();
-  std::lock_guard<std::mutex> lock(s.mu);
+  MutexLock lock(&s.mu);
   s.echo = on;
 }
 
 void SetLineObserver(std::function<void(const std::string&)> observer) {
   LogState& s = State();
-  std::lock_guard<std::mutex> lock(s.mu);
+  MutexLock lock(&s.mu);
   s.observer = std::move(observer);
 }
 

@@ -2,16 +2,17 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <vector>
+
+#include "platform/mutex.h"
 
 namespace vonel {
 
 namespace {
 std::atomic<EventLoop*> main_loop{nullptr};
 std::vector<std::unique_ptr<FileLock>> list_locks;  // written once at start-up
-std::mutex datetime_mu;
-std::string shared_datetime = "01010501010107";  // guarded by datetime_mu
+Mutex datetime_mu;
+std::string shared_datetime GUARDED_BY(datetime_mu) = "01010501010107";
 }  // namespace
 
 EventLoop& MainLoop() { return *main_loop.load(); }
@@ -35,12 +36,12 @@ FileLock* ListLoadLock(int n) {
 }
 
 std::string SharedDateTime() {
-  std::lock_guard<std::mutex> lock(datetime_mu);
+  MutexLock lock(&datetime_mu);
   return shared_datetime;
 }
 
 void SetSharedDateTime(const std::string& text) {
-  std::lock_guard<std::mutex> lock(datetime_mu);
+  MutexLock lock(&datetime_mu);
   shared_datetime = text;
 }
 

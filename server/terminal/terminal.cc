@@ -1,6 +1,8 @@
 #include "server/terminal/terminal.h"
 
 #include <cstdarg>
+#include <cstdlib>
+#include <thread>
 
 #include "server/link/link_messages.h"
 #include "server/terminal/action_machine.h"
@@ -93,6 +95,11 @@ void Terminal::LogTerminalEventValue(int level, long number) {
 // ---- Messages and the machines' rounds --------------------------------------------------------
 
 void Terminal::Step(const Message& m) {
+  // The machines and their records belong to the terminal's own thread.
+  if (std::this_thread::get_id() != owner_) {
+    LogDbError("Processo do nodar %d: mensagem fora da sua thread", nt_);
+    std::abort();
+  }
   Handle(m);
   RunMachines();
   if (ending_) return;

@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -231,6 +232,7 @@ class Terminal {
   TerminalServices services_;
   std::string end_ip_;
   std::shared_ptr<MessageQueue> queue_;
+  std::thread::id owner_;  // the thread that runs the machines (set by Begin)
   TimerRecord timers_[2];
   bool ending_ = false;
   bool quit_ = false;

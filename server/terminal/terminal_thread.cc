@@ -116,6 +116,7 @@ bool Terminal::Attach() {
 
 bool Terminal::Begin(std::shared_ptr<MessageQueue> queue) {
   queue_ = std::move(queue);
+  owner_ = std::this_thread::get_id();
   end_ip_ = link().EndIp();
   Log("Parametro recebido->Nodar  %d Arl %d", nt_, 2);
   ResetRecords();
