@@ -272,12 +272,15 @@ void EvaluateConsultation(const AccessLookups& db, const AccessSettings& setting
 
   const bool kind4 = FieldChar(*access, a::kCardKind) == '4';
   tr->status1 = ComposeStatus1(tr->status, tr->listed, r);
-  tr->status2 = static_cast<uint8_t>((x.interval_bit ? 0x01 : 0) | (kind4 ? 0x40 : 0) |
-                                     (r.group_window ? 0x20 : 0) |
-                                     (FieldChar(*access, a::kRestrictionFlag) == '1' ? 0x10 : 0));
+  namespace s2 = status2_bits;
+  tr->status2 = static_cast<uint8_t>(
+      (x.interval_bit ? s2::kInterval : 0) | (kind4 ? s2::kCardKind4 : 0) |
+      (r.group_window ? s2::kGroupWindowV : 0) |
+      (FieldChar(*access, a::kRestrictionFlag) == '1' ? s2::kRestrictionFlagV : 0));
   if (settings.blocking_mode) {
-    tr->status2 |= static_cast<uint8_t>(((tr->tipo_blocked != tr->tipo_exception) ? 0x04 : 0) |
-                                        ((tr->sad_blocked != tr->sad_exception) ? 0x02 : 0));
+    tr->status2 |=
+        static_cast<uint8_t>(((tr->tipo_blocked != tr->tipo_exception) ? s2::kTipoBlocked : 0) |
+                             ((tr->sad_blocked != tr->sad_exception) ? s2::kSadBlocked : 0));
   }
   MessageRule(tr, *access);
 
@@ -293,11 +296,11 @@ void EvaluateConsultation(const AccessLookups& db, const AccessSettings& setting
         db.vehicle ? db.vehicle(nt, tr->matricula, tr->vehicle, &validity, &blocked) : 0;
     if (v == 0) {
       tr->status = 2;
-      tr->status1 |= 2;
+      tr->status1 |= status1_bits::kVehicleNotFound;
       flags |= kFlagVehicleRefused;
     } else {
       if (ValidityRule(validity, t) == 0) {
-        tr->status1 &= static_cast<uint8_t>(~0x20);
+        tr->status1 &= static_cast<uint8_t>(~status1_bits::kValidity);
         flags |= kFlagVehicleRefused;
       }
       if (blocked == "1") flags |= kFlagVehicleBlocked;

@@ -25,9 +25,56 @@ struct CheckResults {
   bool vehicle_expired = false;
 };
 
-// status1 = status | meal 0x80 | period 0x40 | validity 0x20 | groups 0x10 | listed 0x08 |
-// outside 0x04; status2 = vehicle not found 0x10 | blocked 0x08 | expired 0x04 |
-// group window 0x02 | restriction 0x01.
+// The result bits of the checks. status1 carries the person's status in its low bits.
+namespace status1_bits {
+inline constexpr uint8_t kMeal = 0x80;             // meal refused
+inline constexpr uint8_t kPeriod = 0x40;           // inside the restriction period
+inline constexpr uint8_t kValidity = 0x20;         // the validity holds
+inline constexpr uint8_t kGroups = 0x10;           // a group was found
+inline constexpr uint8_t kListed = 0x08;           // on the list of sqlcon_lista_negra
+inline constexpr uint8_t kOutside = 0x04;          // outside the day bands
+inline constexpr uint8_t kVehicleNotFound = 0x02;  // V: the vehicle is not the person's
+}  // namespace status1_bits
+namespace status2_bits {
+// I requests.
+inline constexpr uint8_t kVehicleNotFound = 0x10;
+inline constexpr uint8_t kVehicleBlocked = 0x08;
+inline constexpr uint8_t kVehicleExpired = 0x04;
+inline constexpr uint8_t kGroupWindow = 0x02;
+inline constexpr uint8_t kRestriction = 0x01;
+// V requests.
+inline constexpr uint8_t kCardKind4 = 0x40;
+inline constexpr uint8_t kGroupWindowV = 0x20;
+inline constexpr uint8_t kRestrictionFlagV = 0x10;
+inline constexpr uint8_t kTipoBlocked = 0x04;
+inline constexpr uint8_t kSadBlocked = 0x02;
+inline constexpr uint8_t kInterval = 0x01;  // no interval, or no credit in it
+}  // namespace status2_bits
+
+// The decision codes the server gives an I request (what the terminals do with each is
+// theirs).
+namespace decision {
+inline constexpr uint8_t kOutsideBands = 1;
+inline constexpr uint8_t kNoGroup = 3;
+inline constexpr uint8_t kNotRegistered = 4;
+inline constexpr uint8_t kStatus3 = 5;
+inline constexpr uint8_t kBlocked = 6;
+inline constexpr uint8_t kWrongEntry = 8;
+inline constexpr uint8_t kWrongExit = 9;
+inline constexpr uint8_t kWrongPin = 12;
+inline constexpr uint8_t kReleased = 16;
+inline constexpr uint8_t kValidityEnded = 17;
+inline constexpr uint8_t kMealRefused = 19;
+inline constexpr uint8_t kRestrictionPeriod = 20;
+inline constexpr uint8_t kRestricted = 28;
+inline constexpr uint8_t kGroupWindow = 29;
+inline constexpr uint8_t kNoFunction = 35;
+inline constexpr uint8_t kVehicleNotFound = 36;
+inline constexpr uint8_t kVehicleExpired = 37;
+inline constexpr uint8_t kVehicleBlocked = 38;
+}  // namespace decision
+
+// status1 = status | the status1 bits of the checks; status2 = the status2 bits of an I.
 uint8_t ComposeStatus1(uint8_t status, bool listed, const CheckResults& r);
 uint8_t ComposeStatus2(const CheckResults& r);
 

@@ -17,6 +17,13 @@ inline constexpr int32_t kDbOtherError = -20000;
 inline constexpr int32_t kDbNoMoreRows = 1403;
 inline constexpr size_t kDbMessageWidth = 70;
 
+// The results the catalogue's operations share (each operation's own are in its header):
+// the call could not run (no free context, a database error), the record is not there, the
+// row is held by another session (try again later).
+inline constexpr int32_t kResultFailed = -1;
+inline constexpr int32_t kResultNotFound = -2;
+inline constexpr int32_t kResultLocked = -3;
+
 struct DbStatus {
   int32_t code = kDbOk;
   std::string message;  // at most kDbMessageWidth characters

@@ -1,4 +1,5 @@
 #include "server/terminal/action_machine.h"
+#include "server/terminal/terminal_codes.h"
 
 #include <cstring>
 #include <span>
@@ -198,8 +199,8 @@ void EstInicioAcao(Terminal& t) {
       t.action.Stop();  // the link comes back with the next event; do not spin
       return;
     }
-    t.event_code.store(0xAC);
-    AvisaCpbb(t, 14, WarmStart);
+    t.event_code.store(event_code::kLinkDown);
+    AvisaCpbb(t, notice_code::kCommunication, WarmStart);
     return;
   }
   std::vector<uint8_t> payload;
@@ -277,7 +278,7 @@ void AnaliseAcaoNodar(Terminal& t) {
     DropAction(t, kIdPendingResult, "tratamento nao disponivel");
     t.action.state = EstRepouso;
   } else {
-    AvisaCpbb(t, 30, EstRepouso);
+    AvisaCpbb(t, notice_code::kUnexpectedReply, EstRepouso);
   }
 }
 
@@ -285,8 +286,8 @@ void DesativaProcesso(Terminal& t) {
   t.Log("desativa processo nt=%d", t.nt());
   StopExpecting(t, Side::kConsulta);
   t.action.running.store(true);
-  t.event_code.store(0xAB);
-  AvisaCpbb(t, 14, WarmStart);
+  t.event_code.store(event_code::kNoReply);
+  AvisaCpbb(t, notice_code::kCommunication, WarmStart);
 }
 
 void EstRepouso(Terminal& t) {

@@ -1,4 +1,6 @@
 #include "server/terminal/blocking_steps.h"
+#include "server/db/db_status.h"
+#include "server/terminal/terminal_codes.h"
 
 #include <string>
 
@@ -34,8 +36,8 @@ Field FieldOf(const char* matricula, const std::string& description) {
 // True (and the notice raised) when the step has retried too often.
 bool GaveUp(Terminal& t) {
   if (t.tr.retry1 <= kMaxRetries) return false;
-  t.event_code.store(0x82);
-  AvisaCpbb(t, 29, WarmStart);
+  t.event_code.store(event_code::kBlockingLists);
+  AvisaCpbb(t, notice_code::kListCheck, WarmStart);
   return true;
 }
 
@@ -61,7 +63,7 @@ void SadCheck(Terminal& t) {
   if (r == 1) {
     tr.sad_blocked = true;
     Next(t, SadException);
-  } else if (r == 0 || r == -2) {
+  } else if (r == 0 || r == kResultNotFound) {
     tr.sad_blocked = false;
     Next(t, TipoCheck);
   } else {
@@ -75,7 +77,7 @@ void SadException(Terminal& t) {
   if (r == 0) {
     t.tr.sad_exception = true;
     Next(t, TipoCheck);
-  } else if (r == -2) {
+  } else if (r == kResultNotFound) {
     t.tr.sad_exception = false;
     AfterNoException(t);
   } else {
@@ -91,7 +93,7 @@ void TipoCheck(Terminal& t) {
   if (r == 1) {
     tr.tipo_blocked = true;
     Next(t, TipoException);
-  } else if (r == 0 || r == -2) {
+  } else if (r == 0 || r == kResultNotFound) {
     tr.tipo_blocked = false;
     Next(t, BlockListCheck);
   } else {
@@ -105,7 +107,7 @@ void TipoException(Terminal& t) {
   if (r == 0) {
     t.tr.tipo_exception = true;
     Next(t, BlockListCheck);
-  } else if (r == -2) {
+  } else if (r == kResultNotFound) {
     t.tr.tipo_exception = false;
     AfterNoException(t);
   } else {
@@ -123,7 +125,7 @@ void BlockListCheck(Terminal& t) {
   std::string message;
   const int32_t r = t.db().cons_lista_branca(tr.matricula, &message);
   if (r == 0) tr.listed = true;
-  if (r == 0 || r == -2) {
+  if (r == 0 || r == kResultNotFound) {
     Next(t, BlockedAnswer);
   } else {
     ++tr.retry1;

@@ -1,4 +1,5 @@
 #include "server/terminal/command_machine.h"
+#include "server/terminal/terminal_codes.h"
 
 #include <cstring>
 #include <string>
@@ -96,7 +97,7 @@ void EnvRespNovell(Terminal& t) {
   TransactionRecord& tr = t.tr;
   if (tr.retry1 >= kNoticeAttempts) {
     tr.retry1 = 0;
-    t.event_code.store(0x7C);
+    t.event_code.store(event_code::kCommandRecord);
     t.WarmStart();
     return;
   }
@@ -116,7 +117,7 @@ void EnvRespNovell(Terminal& t) {
     // The terminal never answered its initialisation: it is not left in service half
     // started, it is disconnected and starts again when it reconnects.
     t.init_pending = false;
-    t.event_code.store(0xAB);
+    t.event_code.store(event_code::kNoReply);
     t.WarmStart();
     return;
   }

@@ -1,4 +1,5 @@
 #include "server/terminal/exchange.h"
+#include "server/terminal/terminal_codes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -124,8 +125,8 @@ void Send(Terminal& t) {
     }
     case LinkIs::kDown:
       t.StopTimer(side.timer);
-      t.event_code.store(0xAC);
-      StartNotice(t, S, 14, WarmStart, true);
+      t.event_code.store(event_code::kLinkDown);
+      StartNotice(t, S, notice_code::kCommunication, WarmStart, true);
       break;
     case LinkIs::kWait:
       m.Stop();  // the link comes back with the next event; do not spin

@@ -1,4 +1,5 @@
 #include "server/terminal/initialisation.h"
+#include "server/terminal/terminal_codes.h"
 
 #include <cstring>
 
@@ -48,8 +49,8 @@ void VerificaInicializacao(Terminal& t) {
     t.command.state = RecebeDadosInic;
   } else {
     t.StopTimer(TimerKind::kComando);
-    t.event_code.store(0xAD);
-    AvisaCpbbComando(t, 14, WarmStart);
+    t.event_code.store(event_code::kInitialisation);
+    AvisaCpbbComando(t, notice_code::kCommunication, WarmStart);
   }
 }
 

@@ -1,4 +1,5 @@
 #include "server/terminal/passage_log.h"
+#include "server/terminal/terminal_codes.h"
 
 #include <optional>
 #include <string>
@@ -42,7 +43,7 @@ void LogAndAnswer(Terminal& t, int block_type, uint8_t give_up_code) {
     const std::string text(record.Text());
     t.LogTerminalError("Passagem nao gravada, nt = %d: %s", t.nt(), text.c_str());
     t.event_code.store(give_up_code);
-    AvisaCpbb(t, 31, WarmStart);
+    AvisaCpbb(t, notice_code::kPassageLog, WarmStart);
     return;
   }
   if (!Store(t, record, block_type)) {
@@ -65,13 +66,13 @@ int32_t BuildPassageAnswer(const TransactionRecord& tr, std::span<uint8_t> out) 
 
 void GravaLog(Terminal& t) {
   t.Log("GravaLog");
-  LogAndAnswer(t, kStoreOnline, 131);
+  LogAndAnswer(t, kStoreOnline, event_code::kPassageLog);
 }
 
 void GravaRegOff(Terminal& t) {
   t.Log("GravaRegOff");
   const bool direct = t.tr.terminal.store_directly == '1';
-  LogAndAnswer(t, direct ? kStoreDirect : kStoreOnline, 132);
+  LogAndAnswer(t, direct ? kStoreDirect : kStoreOnline, event_code::kOfflineLog);
 }
 
 }  // namespace vonel

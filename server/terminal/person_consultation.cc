@@ -1,4 +1,6 @@
 #include "server/terminal/person_consultation.h"
+#include "server/db/db_status.h"
+#include "server/terminal/terminal_codes.h"
 
 #include <cstring>
 #include <string>
@@ -81,19 +83,19 @@ void ConsultPerson(Terminal& t) {
     tr.consult_failures = 0;
     tr.retry1 = 0;
     t.action.state = t.on_found;
-  } else if (r == -2) {
+  } else if (r == kResultNotFound) {
     tr.consult_failures = 0;
     tr.status = 2;
     std::memcpy(tr.matricula, tr.received_matricula, sizeof tr.matricula);
     tr.retry1 = 0;
     t.action.state = t.on_not_found;
-  } else if (r == -3) {
+  } else if (r == kResultLocked) {
     ++tr.retry1;
   } else if (++tr.consult_failures > kMaxFailures) {
     tr.consult_failures = 0;
     tr.retry1 = 0;
-    t.event_code.store(0x80);
-    AvisaCpbb(t, 28, WarmStart);
+    t.event_code.store(event_code::kConsultation);
+    AvisaCpbb(t, notice_code::kConsultation, WarmStart);
   }
 }
 
@@ -163,14 +165,14 @@ void SubstituteHolderV(Terminal& t) {
 void PersonNotFound(Terminal& t) {
   TransactionRecord& tr = t.tr;
   if (tr.retry1 > kMaxRetries) {
-    t.event_code.store(0x81);
-    AvisaCpbb(t, 29, WarmStart);
+    t.event_code.store(event_code::kListCheck);
+    AvisaCpbb(t, notice_code::kListCheck, WarmStart);
     return;
   }
   std::string message;
   const int32_t r = t.db().cons_lista_branca(tr.matricula, &message);
   if (r == 0) tr.listed = true;
-  if (r != 0 && r != -2) {
+  if (r != 0 && r != kResultNotFound) {
     ++tr.retry1;
     return;
   }

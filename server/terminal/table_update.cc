@@ -1,4 +1,6 @@
 #include "server/terminal/table_update.h"
+#include "server/db/db_status.h"
+#include "server/terminal/terminal_codes.h"
 
 #include <string>
 
@@ -143,15 +145,15 @@ void GravaTabela(Terminal& t) {
     tr.retry1 = 0;
     tr.retry2 = 0;
     t.action.state = GravaLog;
-  } else if (r == -1) {
+  } else if (r == kResultFailed) {
     if (++tr.retry2 > kMaxRefusals) {
-      GiveUpUpdate(t, 0x87);
+      GiveUpUpdate(t, event_code::kUpdateRefused);
     } else {
       RetryLater(t, r);
     }
   } else if (++tr.retry1 >= kWriteAttempts) {
     // -3 (the row is locked) and any other result: tried again, a bounded number of times.
-    GiveUpUpdate(t, 0xCB);
+    GiveUpUpdate(t, event_code::kUpdateGivenUp);
   } else {
     RetryLater(t, r);
   }
@@ -160,7 +162,7 @@ void GravaTabela(Terminal& t) {
 void AvisaFalhaAtualizacao(Terminal& t) {
   t.event_code.store(t.tr.update_failure_code);
   t.tr.update_failure_code = 0;
-  AvisaCpbb(t, 35, WarmStart);
+  AvisaCpbb(t, notice_code::kUpdate, WarmStart);
 }
 
 }  // namespace vonel

@@ -20,6 +20,7 @@
 #include "server/terminal/command_machine.h"
 #include "server/terminal/issuing_machine.h"
 #include "server/terminal/terminal.h"
+#include "server/terminal/terminal_codes.h"
 
 namespace vonel {
 
@@ -83,7 +84,7 @@ bool Terminal::Admit() {
   link().Close();
   Log("Esperando para conectar-se com a Base de Dados");
   ReleaseThreadResources();
-  event_code.store(160);
+  event_code.store(event_code::kWaitingForDatabase);
   LogTerminalEvent(kLevelWarning);
   return false;
 }
@@ -103,7 +104,7 @@ bool Terminal::Attach() {
     link().Close();
     Log("Nao Conseguiu Conectar-se a Base de Dados");
     ReleaseThreadResources();
-    event_code.store(164);
+    event_code.store(event_code::kNoDatabase);
     LogTerminalEventValue(kLevelError, r);
     return false;
   }
@@ -124,7 +125,7 @@ bool Terminal::Begin(std::shared_ptr<MessageQueue> queue) {
   Log("TENT_CONEX = %d", services_.logon_attempts->load());
   if (!Admit() || !Attach()) return false;
   if (blocking().on()) blocking().Load(db(), log());
-  event_code.store(113);
+  event_code.store(event_code::kAttached);
   LogTerminalEvent(kLevelInfo);
   link().SetLinkFlag(Channel::kConsulta, 1);
   link().SetLinkFlag(Channel::kComando, 1);
@@ -138,7 +139,7 @@ void Terminal::Finish() {
   if (ending_) return;  // a warm start has done the ending
   FinalizaComando(*this);
   ReleaseThreadResources();
-  event_code.store(165);
+  event_code.store(event_code::kEnded);
   LogTerminalEvent(kLevelInfo);
   link().StopTick();
   Log("Resetou Timeout");

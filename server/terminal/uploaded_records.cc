@@ -1,4 +1,6 @@
 #include "server/terminal/uploaded_records.h"
+#include "server/db/db_status.h"
+#include "server/terminal/terminal_codes.h"
 
 #include <string>
 
@@ -84,7 +86,7 @@ void GravaTabelaOff(Terminal& t) {
   }
   const int32_t r = t.db().at_tab_acesso_intj(AccessSummary(t.access), tr.position_string,
                                               DateTimeSummary(t.regisha));
-  if (r == 0 || r == -1) {
+  if (r == 0 || r == kResultFailed) {
     tr.retry1 = 0;
     t.action.state = GravaRegOff;
     return;

@@ -1,0 +1,38 @@
+// The numbers a terminal's machines report: the event codes of its system-log events (a
+// warm start reports the code of the event that caused it; its text is the event table's),
+// and the codes of the notices they write to the database. Kept here so that a machine
+// names what it reports.
+#pragma once
+
+#include <cstdint>
+
+namespace vonel {
+
+namespace event_code {
+inline constexpr uint8_t kAttached = 113;  // "Inicio de Conexao"
+inline constexpr uint8_t kWaitingForDatabase = 160;
+inline constexpr uint8_t kNoDatabase = 164;       // the attachment failed
+inline constexpr uint8_t kEnded = 165;            // "Fim de Conexao do terminal"
+inline constexpr uint8_t kNoReply = 0xAB;         // 171: the exchange timed out
+inline constexpr uint8_t kLinkDown = 0xAC;        // 172
+inline constexpr uint8_t kInitialisation = 0xAD;  // 173: no right answer to the start
+inline constexpr uint8_t kConsultation = 0x80;    // 128: the consultation kept failing
+inline constexpr uint8_t kListCheck = 0x81;       // 129: sqlcon_lista_negra kept failing
+inline constexpr uint8_t kBlockingLists = 0x82;   // 130
+inline constexpr uint8_t kUpdateRefused = 0x87;   // 135: the write-back refused
+inline constexpr uint8_t kUpdateGivenUp = 0xCB;   // 203: the write-back kept failing
+inline constexpr uint8_t kPassageLog = 131;       // the passage could not be stored
+inline constexpr uint8_t kOfflineLog = 132;       // the upload could not be stored
+inline constexpr uint8_t kCommandRecord = 0x7C;   // 124: the command's outcome not written
+}  // namespace event_code
+
+namespace notice_code {
+inline constexpr uint8_t kCommunication = 14;  // the exchange with the terminal failed
+inline constexpr uint8_t kConsultation = 28;
+inline constexpr uint8_t kListCheck = 29;
+inline constexpr uint8_t kUnexpectedReply = 30;
+inline constexpr uint8_t kPassageLog = 31;
+inline constexpr uint8_t kUpdate = 35;
+}  // namespace notice_code
+
+}  // namespace vonel
