@@ -11,7 +11,9 @@
 -- loads). The only data a login role reads directly is what the scanner's five cursor
 -- texts name, column by column, as CAUSU. See README.md, "Rights".
 REVOKE ALL ON SCHEMA public FROM PUBLIC;
-GRANT USAGE ON SCHEMA public TO "NODAR", "CAUSU";
+-- The owner's own right to the schema too: in a copy of this database made by another
+-- role (the tests' scratch databases) it no longer owns the database, hence the schema.
+GRANT USAGE ON SCHEMA public TO "VONEL_DONO", "NODAR", "CAUSU";
 
 REVOKE ALL ON ALL TABLES IN SCHEMA public FROM PUBLIC, "NODAR", "CAUSU";
 REVOKE ALL ON ALL SEQUENCES IN SCHEMA public FROM PUBLIC, "NODAR", "CAUSU";
