@@ -7,9 +7,9 @@
 --
 --   pessoas    people, matrículas 0002 followed by 8 digits (1 .. pessoas); every tenth
 --              has a validity that ended yesterday, so that its passages are refused
---   terminais  ordinary terminals of plant 001 at 127.001.x.y (x = i / 250, y = i % 250 + 1,
---              i = 0 .. terminais - 1), so that simulated terminals on this machine connect
---              as them
+--   terminais  ordinary terminals of plant 001, terminal i (0 .. terminais - 1) at the
+--              address 127.1.0.1 + i (127.001.000.001, ... 127.001.001.000, ...), so that
+--              simulated terminals on this machine connect as them (nodar-sim --load)
 --   passagens  passages of the last year in the passage log
 --   credlog    credit uses of the last year
 --   historico  finished items of the pending tables (lists, template loads, commands),
@@ -51,7 +51,7 @@ CREATE FUNCTION pg_temp.site_mat(i bigint) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$ SELECT '0002' || lpad(i::text, 8, '0') $$;
 CREATE FUNCTION pg_temp.site_ip(i bigint) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
-  SELECT '127.001.' || lpad((i / 250)::text, 3, '0') || '.' || lpad((i % 250 + 1)::text, 3, '0')
+  SELECT '127.001.' || lpad(((i + 1) / 256)::text, 3, '0') || '.' || lpad(((i + 1) % 256)::text, 3, '0')
 $$;
 
 INSERT INTO terminal (end_ip, descricao, tipo, grupo_padrao, familia_digital, planta)
@@ -76,7 +76,7 @@ SELECT pg_temp.site_mat(i), 1, '002', localtimestamp(0) - interval '30 days',
   FROM generate_series(4, (SELECT pessoas FROM site_param), 4) AS i;
 INSERT INTO pessoa_planta (matricula, planta, validade)
 SELECT pg_temp.site_mat(i), '001', localtimestamp(0) + interval '1 year'
-  FROM generate_series(5, (SELECT pessoas FROM site_param), 5) AS i;
+  FROM generate_series(5, (SELECT pessoas FROM site_param), 10) AS i;
 INSERT INTO pessoa_funcao (matricula, funcao)
 SELECT pg_temp.site_mat(i), 1 FROM generate_series(10, (SELECT pessoas FROM site_param), 10) AS i;
 INSERT INTO veiculo (id, placa, validade)
