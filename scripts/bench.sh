@@ -13,6 +13,7 @@
 # items) is built once and kept as a template until the schema or the size changes;
 # every run works on a fresh copy of it. Then, each for S seconds (default 60):
 #
+#   0. each call of a passage alone, on one session (pgbench, statement latencies);
 #   1. closed loop: N terminals (default 20) present badges back to back to the server,
 #      which has C database contexts (NCONBD, default 20);
 #   2. pgbench, closed loop, with the calls the server makes for each passage (tools/bench/
@@ -189,6 +190,11 @@ pgbench_() {
     -D pessoas="$people" -D terminais="$terminals" "$@" "$db"
 }
 
+# ---- 0. Each call alone: one pgbench session, the statement latencies (round trip included).
+vonel_say "0/4 one session: each call of a passage alone"
+pgbench_ -c 1 -j 1 -T "$((duration < 10 ? duration : 10))" -r -f "$bench_dir/passagem.sql" \
+  >"$last/pgbench_single.txt"
+
 # ---- 1. The server, closed loop.
 vonel_say "1/4 server, closed loop: $closed terminals for $duration s"
 stmts_reset
@@ -252,6 +258,10 @@ read -r pw50 pw99 pw999 <<<"$(pg_percentiles 1)"
   echo "Benchmark of $(date '+%Y-%m-%d %H:%M') on $(nproc) CPUs ($(lscpu | sed -n 's/^Model name: *//p' | head -n 1)), $(free -g | awk '/^Mem:/ { print $2 }') GB"
   echo "site: $people people, $terminals terminals, $passages passages, $credlog credit uses, $historico finished pending items ($size)"
   echo "server: NCONBD $nconbd, NSEMAF 20, TEMPOSEMAF 0; $duration s per run"
+  echo
+  echo "each call of a passage alone (one session, ms with the round trip):"
+  awk '/SELECT \* FROM sql/ { match($0, /sql[a-z0-9_]+/); printf "    %-28s %s ms\n", substr($0, RSTART, RLENGTH), $1 }' \
+    "$last/pgbench_single.txt"
   echo
   echo "closed loop, $closed terminals / pgbench on $sessions sessions:"
   printf '  passages/s  server %s, pgbench %s, server/pgbench %s\n' "$srv_closed" "$pgb_tps" \

@@ -175,55 +175,60 @@ CREATE FUNCTION aux_grava_resumo(p_resumo text, p_posic text, p_regisha text) RE
 LANGUAGE plpgsql AS $$
 DECLARE
   s text := p_resumo;
-  t record;
   v_ts timestamp;
-  v_avanca boolean;
   v_pos text;
+  v_ha boolean := p_regisha IS NOT NULL AND length(p_regisha) >= 60;
 BEGIN
   IF s IS NULL OR length(s) < 81 THEN
     RETURN -1;
   END IF;
-  t := aux_trava_pessoa(aux_mat(substr(s, 1, 12)));
-  IF t.retorno <> 0 THEN
-    RETURN t.retorno;
-  END IF;
   v_ts := aux_ts(substr(s, 19, 10));
-  v_avanca := aux_avanca(v_ts, (t.p).ult_passagem);
   v_pos := substring(substr(s, 14, 2) FROM '^[0-9]{2}$');
-  UPDATE pessoa x SET
-    status = CASE WHEN v_avanca AND substr(s, 13, 1) = '1' AND v_pos = '00'
-                       AND x.tipo_cartao = '4' AND x.cartao4_bloqueia = '1'
-                  THEN '1' ELSE x.status END,
-    posicao = CASE WHEN v_avanca AND v_pos IS NOT NULL THEN v_pos ELSE x.posicao END,
-    ult_passagem = CASE WHEN v_avanca THEN v_ts ELSE x.ult_passagem END,
-    ult_terminal = CASE WHEN v_avanca AND aux_e_end_ip(substr(s, 29, 15))
-                        THEN substr(s, 29, 15) ELSE x.ult_terminal END,
-    grupo_usado = CASE WHEN substr(s, 16, 3) ~ '^[0-9]{3}$' THEN substr(s, 16, 3)
-                       ELSE x.grupo_usado END,
-    refeicao_tomada = CASE WHEN substr(s, 44, 1) ~ '^[ -~]$' THEN substr(s, 44, 1)
-                           ELSE x.refeicao_tomada END,
-    refeicao_chave = CASE WHEN substr(s, 45, 10) ~ '^[ -~]{10}$' THEN substr(s, 45, 10)
-                          ELSE x.refeicao_chave END,
-    mensagem_contador = coalesce(aux_int(substr(s, 55, 2)), x.mensagem_contador),
-    credito1 = coalesce(aux_int(substr(s, 57, 2)), x.credito1),
-    credito2 = coalesce(aux_int(substr(s, 59, 2)), x.credito2),
-    credito3 = coalesce(aux_int(substr(s, 61, 2)), x.credito3),
-    credito4 = coalesce(aux_int(substr(s, 63, 2)), x.credito4),
-    credito5 = coalesce(aux_int(substr(s, 65, 2)), x.credito5),
-    credito6 = coalesce(aux_int(substr(s, 67, 2)), x.credito6),
-    ult_passagem_intervalo = coalesce(aux_ts(substr(s, 69, 10)), x.ult_passagem_intervalo),
-    planta_usada = CASE WHEN substr(s, 79, 3) ~ '^[0-9]{3}$' THEN substr(s, 79, 3)
-                        ELSE x.planta_usada END,
-    -- the position text comes back as sqlcon_acesso8 gave it (plain ASCII): an unchanged
-    -- text keeps its stored form
-    posic = CASE WHEN p_posic IS NULL OR rtrim(left(p_posic, 25)) = rtrim(aux_ascii(x.posic))
-                 THEN x.posic ELSE rtrim(left(p_posic, 25)) END,
-    dt_atualizacao = localtimestamp(0)
-  WHERE x.matricula = (t.p).matricula;
-  IF p_regisha IS NOT NULL AND length(p_regisha) >= 60 THEN
-    PERFORM aux_grava_regisha((t.p).matricula, p_regisha);
-  END IF;
-  RETURN 0;
+  -- One statement: it takes the row (waiting as the entry function's lock_timeout says),
+  -- and its expressions see the row as stored, the last passage included.
+  BEGIN
+    UPDATE pessoa x SET
+      status = CASE WHEN aux_avanca(v_ts, x.ult_passagem) AND substr(s, 13, 1) = '1'
+                         AND v_pos = '00' AND x.tipo_cartao = '4' AND x.cartao4_bloqueia = '1'
+                    THEN '1' ELSE x.status END,
+      posicao = CASE WHEN aux_avanca(v_ts, x.ult_passagem) AND v_pos IS NOT NULL
+                     THEN v_pos ELSE x.posicao END,
+      ult_terminal = CASE WHEN aux_avanca(v_ts, x.ult_passagem) AND aux_e_end_ip(substr(s, 29, 15))
+                          THEN substr(s, 29, 15) ELSE x.ult_terminal END,
+      ult_passagem = CASE WHEN aux_avanca(v_ts, x.ult_passagem) THEN v_ts ELSE x.ult_passagem END,
+      grupo_usado = CASE WHEN substr(s, 16, 3) ~ '^[0-9]{3}$' THEN substr(s, 16, 3)
+                         ELSE x.grupo_usado END,
+      refeicao_tomada = CASE WHEN substr(s, 44, 1) ~ '^[ -~]$' THEN substr(s, 44, 1)
+                             ELSE x.refeicao_tomada END,
+      refeicao_chave = CASE WHEN substr(s, 45, 10) ~ '^[ -~]{10}$' THEN substr(s, 45, 10)
+                            ELSE x.refeicao_chave END,
+      mensagem_contador = coalesce(aux_int(substr(s, 55, 2)), x.mensagem_contador),
+      credito1 = coalesce(aux_int(substr(s, 57, 2)), x.credito1),
+      credito2 = coalesce(aux_int(substr(s, 59, 2)), x.credito2),
+      credito3 = coalesce(aux_int(substr(s, 61, 2)), x.credito3),
+      credito4 = coalesce(aux_int(substr(s, 63, 2)), x.credito4),
+      credito5 = coalesce(aux_int(substr(s, 65, 2)), x.credito5),
+      credito6 = coalesce(aux_int(substr(s, 67, 2)), x.credito6),
+      ult_passagem_intervalo = coalesce(aux_ts(substr(s, 69, 10)), x.ult_passagem_intervalo),
+      planta_usada = CASE WHEN substr(s, 79, 3) ~ '^[0-9]{3}$' THEN substr(s, 79, 3)
+                          ELSE x.planta_usada END,
+      -- the position text comes back as sqlcon_acesso8 gave it (plain ASCII): an unchanged
+      -- text keeps its stored form
+      posic = CASE WHEN p_posic IS NULL OR rtrim(left(p_posic, 25)) = rtrim(aux_ascii(x.posic))
+                   THEN x.posic ELSE rtrim(left(p_posic, 25)) END,
+      -- the RegisHA date-times, when given
+      ha_refeicao = CASE WHEN v_ha THEN aux_ts(substr(p_regisha, 1, 12)) ELSE x.ha_refeicao END,
+      ha_refeicao_outra = CASE WHEN v_ha THEN aux_ts(substr(p_regisha, 13, 12))
+                               ELSE x.ha_refeicao_outra END,
+      jornada_inicio = CASE WHEN v_ha THEN aux_ts(substr(p_regisha, 25, 12)) ELSE x.jornada_inicio END,
+      jornada_fim = CASE WHEN v_ha THEN aux_ts(substr(p_regisha, 37, 12)) ELSE x.jornada_fim END,
+      antidupla = CASE WHEN v_ha THEN aux_ts(substr(p_regisha, 49, 12)) ELSE x.antidupla END,
+      dt_atualizacao = localtimestamp(0)
+    WHERE x.matricula = aux_mat(substr(s, 1, 12));
+  EXCEPTION WHEN lock_not_available OR deadlock_detected THEN
+    RETURN -3;
+  END;
+  RETURN CASE WHEN FOUND THEN 0 ELSE -2 END;
 END $$;
 
 -- Access record write-back after an on-line passage (summary, position text, the five
