@@ -11,6 +11,10 @@
 // people and gets the same mix of released passages and refusals (every tenth person's
 // validity has ended). Terminal i connects from first_local + i, the address under which
 // the site knows it.
+//
+// Threads: RunLoad's caller waits while each terminal runs on a thread of its own, which
+// alone touches its socket and its counts until the caller joins it; the threads share
+// only the start-up gate and the start signal, under one mutex (load.cc).
 #pragma once
 
 #include <cstdint>
