@@ -236,10 +236,10 @@ wait "$server_pid" 2>/dev/null || true
 server_pid=""
 
 # ---- The report.
-# p50 p99 p99.9 in microseconds of script $1 (0 V, 1 W) in the per-transaction logs,
-# from each transaction's scheduled start (its time plus its schedule lag).
+# p50 p99 p99.9 in microseconds of script $1 (0 V, 1 W) in the per-transaction logs; with
+# a rate, pgbench counts each transaction's time from when it was due.
 pg_percentiles() {
-  awk -v s="$1" '$4 == s { print $3 + $7 }' "$last"/pgbench_log/tx.* | sort -n |
+  awk -v s="$1" '$4 == s { print $3 }' "$last"/pgbench_log/tx.* | sort -n |
     awk '{ v[NR] = $1 } END { if (NR == 0) { print "- - -"; exit }
       i50 = int(NR * 0.5) + 1; i99 = int(NR * 0.99) + 1; i999 = int(NR * 0.999) + 1
       if (i50 > NR) i50 = NR; if (i99 > NR) i99 = NR; if (i999 > NR) i999 = NR
