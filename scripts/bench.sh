@@ -139,6 +139,10 @@ SELECT format('DROP DATABASE IF EXISTS %I WITH (FORCE)', :'db') \gexec
 SELECT format('CREATE DATABASE %I TEMPLATE %I', :'db', :'site') \gexec
 SQL
 vonel_psql "$db" -c 'CREATE EXTENSION IF NOT EXISTS pg_stat_statements'
+# The terminals' dates as after their first passage of the day: the lookup writes a
+# terminal's date once a day, which is not what a passage costs.
+vonel_psql "$db" -c 'INSERT INTO terminal_dia (end_ip, dia) SELECT end_ip, current_date FROM terminal
+  ON CONFLICT ON CONSTRAINT terminal_dia_pkey DO UPDATE SET dia = EXCLUDED.dia'
 size="$(vonel_psql "$db" -At -c "SELECT pg_size_pretty(pg_database_size(current_database()))")"
 
 # ---- The server.
@@ -174,7 +178,9 @@ sample_server() {
 }
 
 sessions=$((closed < nconbd ? closed : nconbd))
-stmts_reset() { vonel_psql "$db" -At -c 'SELECT pg_stat_statements_reset()' >/dev/null; }
+# Before each run: the statistics emptied, and a checkpoint, so that none falls in the run
+# because of the one before.
+stmts_reset() { vonel_psql "$db" -At -c 'SELECT pg_stat_statements_reset()' -c 'CHECKPOINT' >/dev/null; }
 # The catalogue calls as pg_stat_statements saw them: function, calls, mean ms.
 stmts_save() {
   vonel_psql "$db" -At -F ' ' >"$1" <<'SQL'
@@ -192,6 +198,7 @@ pgbench_() {
 
 # ---- 0. Each call alone: one pgbench session, the statement latencies (round trip included).
 vonel_say "0/4 one session: each call of a passage alone"
+stmts_reset
 pgbench_ -c 1 -j 1 -T "$((duration < 10 ? duration : 10))" -r -f "$bench_dir/passagem.sql" \
   >"$last/pgbench_single.txt"
 
