@@ -13,7 +13,8 @@
 # items) is built once and kept as a template until the schema or the size changes;
 # every run works on a fresh copy of it. Then, each for S seconds (default 60):
 #
-#   0. each call of a passage alone, on one session (pgbench, statement latencies);
+#   0. the scan check of the tests (tests/schema/site_paths.sql) on this site, and each
+#      call of a passage alone, on one session (pgbench, statement latencies);
 #   1. closed loop: N terminals (default 20) present badges back to back to the server,
 #      which has C database contexts (NCONBD, default 20);
 #   2. pgbench, closed loop, with the calls the server makes for each passage (tools/bench/
@@ -196,8 +197,14 @@ pgbench_() {
     -D pessoas="$people" -D terminais="$terminals" "$@" "$db"
 }
 
-# ---- 0. Each call alone: one pgbench session, the statement latencies (round trip included).
-vonel_say "0/4 one session: each call of a passage alone"
+# ---- 0. The scan check of the tests on this site (it rolls back what it does); each call
+# alone: one pgbench session, the statement latencies (round trip included).
+vonel_say "0/4 scan check on the site; one session: each call of a passage alone"
+if vonel_psql "$db" -f "$VONEL_REPO/tests/schema/site_paths.sql" >"$last/scan_check.txt" 2>&1; then
+  scan_check="no table of the site read whole on the paths of a badge, a command and the scanner"
+else
+  scan_check="FAILED: $(grep -o 'tables read whole.*' "$last/scan_check.txt")"
+fi
 stmts_reset
 pgbench_ -c 1 -j 1 -T "$((duration < 10 ? duration : 10))" -r -f "$bench_dir/passagem.sql" \
   >"$last/pgbench_single.txt"
@@ -266,6 +273,7 @@ read -r pw50 pw99 pw999 <<<"$(pg_percentiles 1)"
   echo "site: $people people, $terminals terminals, $passages passages, $credlog credit uses, $historico finished pending items ($size)"
   echo "server: NCONBD $nconbd, NSEMAF 20, TEMPOSEMAF 0; $duration s per run"
   echo
+  echo "scan check (tests/schema/site_paths.sql): $scan_check"
   echo "each call of a passage alone (one session, ms with the round trip):"
   awk '/SELECT \* FROM sql/ { match($0, /sql[a-z0-9_]+/); printf "    %-28s %s ms\n", substr($0, RSTART, RLENGTH), $1 }' \
     "$last/pgbench_single.txt"
