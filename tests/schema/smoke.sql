@@ -1000,6 +1000,12 @@ SELECT 1 FROM beneficio_credito WHERE matricula = '000100000001' FOR UPDATE;
 \set r2 `psql -X -A -t -c "SELECT retorno FROM sqlat_tab_benef2('24', '00010000000119', '')"`
 \set r3 `psql -X -A -t -c "SELECT retorno FROM sqlat_dados_smart('000100000001' || repeat('0', 48), NULL, 0, 1)"`
 \set r4 `psql -X -A -t -c "SELECT retorno FROM sqlat_tab_datahora('000100000001' || repeat('0', 60))"`
+-- A released exit stored meanwhile: the passage is kept, only the last exit is not written.
+\set r5 `PGOPTIONS=-cclient_min_messages=error psql -X -A -t -c "SELECT ret FROM sqlbloco_col_dam00_tcp('000100000001' || '171226' || '1830' || '99' || '01' || '1' || '127.000.000.011' || '00' || '1', 1)"`
 COMMIT;
 SELECT pg_temp.chk(:'r1' = '-3' AND :'r2' = '-3' AND :'r3' = '-3' AND :'r4' = '-3',
                    format('locked rows give -3 (got %s, %s, %s, %s)', :'r1', :'r2', :'r3', :'r4'));
+SELECT pg_temp.chk(:'r5' = '0' AND (SELECT count(*) FROM passagem WHERE matricula = '000100000001'
+                                      AND dt_passagem = timestamp '2026-12-17 18:30') = 1
+                   AND (SELECT ult_saida FROM pessoa WHERE matricula = '000100000001') IS NULL,
+                   'a passage stored while the person''s row is held is kept, without its last exit');
