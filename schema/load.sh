@@ -3,7 +3,8 @@
 #
 # (Re)creates one database of the project's cluster from the files of this folder: drops
 # it if it exists (closing its sessions), creates it, creates or updates the login roles
-# NODAR and CAUSU (cluster-wide) and runs, in this order and each group sorted by name:
+# NODAR and CAUSU and the owner role VONEL_DONO (cluster-wide) and runs, in this order and
+# each group sorted by name, as the owner role:
 #   tables/*.sql  functions/*.sql  grants.sql  demo/*.sql
 # Stops at the first SQL error. Connects as the superuser through the cluster's socket
 # (environment: VONEL_STATE, VONEL_PGPORT; passwords from $VONEL_STATE/secrets or from
@@ -20,6 +21,19 @@ db="${1:-}"
 schema_dir="$VONEL_REPO/schema"
 
 vonel_ensure_roles
+# The owner of every object of the schema: it cannot log in, so that nobody works as it;
+# the functions the server calls run with its rights (grants.sql).
+vonel_psql postgres <<'SQL'
+DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'VONEL_DONO') THEN
+    CREATE ROLE "VONEL_DONO";
+  END IF;
+EXCEPTION WHEN duplicate_object OR unique_violation THEN
+  NULL;  -- created meanwhile by another load
+END $$;
+ALTER ROLE "VONEL_DONO" NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE INHERIT;
+SQL
 
 # The template is marked as such and closed to connections, so that nothing holds a
 # session on it while tests copy it; undo both before dropping it.
@@ -27,7 +41,8 @@ vonel_psql postgres -v db="$db" <<'SQL'
 SELECT format('ALTER DATABASE %I IS_TEMPLATE false ALLOW_CONNECTIONS true', :'db')
   FROM pg_database WHERE datname = :'db' AND (datistemplate OR NOT datallowconn) \gexec
 SELECT format('DROP DATABASE IF EXISTS %I WITH (FORCE)', :'db') \gexec
-SELECT format('CREATE DATABASE %I TEMPLATE template0 ENCODING %L', :'db', 'UTF8') \gexec
+SELECT format('CREATE DATABASE %I OWNER %I TEMPLATE template0 ENCODING %L', :'db', 'VONEL_DONO',
+              'UTF8') \gexec
 SQL
 
 files=()
@@ -38,7 +53,7 @@ files+=("$schema_dir/grants.sql")
 for f in "$schema_dir"/demo/*.sql; do files+=("$f"); done
 shopt -u nullglob
 
-args=()
+args=(-c 'SET ROLE "VONEL_DONO"')
 for f in "${files[@]}"; do args+=(-f "$f"); done
 vonel_psql "$db" "${args[@]}"
 echo "loaded $db (${#files[@]} files)"

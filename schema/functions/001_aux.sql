@@ -108,6 +108,12 @@ LANGUAGE sql IMMUTABLE AS $$
   FROM (SELECT btrim(p_end_ip) AS s) x
 $$;
 
+-- Whether a text is a terminal address in the 15-character form the tables keep.
+CREATE FUNCTION aux_e_end_ip(p_end_ip text) RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT coalesce(p_end_ip ~ '^[0-9]{3}\.[0-9]{3}\.[0-9]{3}\.[0-9]{3}$', false)
+$$;
+
 -- Credential as kept in the tables: trimmed, upper case, at most 12 characters.
 CREATE FUNCTION aux_mat(p_matricula text) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$

@@ -5,13 +5,15 @@
 -- directions, 12 meal-interval rule, 13 work-day band rule, 18 extra setting; the other
 -- positions are '0'. cDataFer is the passage date DDMMYY ("000000" = no date): the result
 -- is 2 when that date is a holiday at the terminal's plant, 1 otherwise, -2 for an unknown
--- terminal (cBuf NULL).
+-- terminal (cBuf NULL). A passage date is kept as the terminal's date in terminal_dia
+-- (the group rule's weekday); it is written only when it changes.
 CREATE FUNCTION sqlcons_term_fer_tcp418(OUT retorno integer, cend_ip text, cdatafer text,
                                         OUT cbuf text)
-LANGUAGE plpgsql STABLE AS $$
+LANGUAGE plpgsql AS $$
 DECLARE
   t terminal%ROWTYPE;
   dia date := aux_ts(left(btrim(cdatafer), 6))::date;
+  guardado date;
 BEGIN
   SELECT * INTO t FROM terminal x WHERE x.end_ip = aux_end_ip(cend_ip);
   IF NOT FOUND THEN
@@ -25,6 +27,14 @@ BEGIN
                       SELECT 1 FROM feriado f
                        WHERE f.data = dia AND (f.planta IS NULL OR f.planta = t.planta))
                   THEN 2 ELSE 1 END;
+  IF dia IS NOT NULL THEN
+    SELECT d.dia INTO guardado FROM terminal_dia d WHERE d.end_ip = t.end_ip;
+    IF guardado IS DISTINCT FROM dia THEN
+      INSERT INTO terminal_dia AS d (end_ip, dia) VALUES (t.end_ip, dia)
+      ON CONFLICT ON CONSTRAINT terminal_dia_pkey
+        DO UPDATE SET dia = EXCLUDED.dia, dt_registro = localtimestamp(0);
+    END IF;
+  END IF;
 END $$;
 
 -- Holiday query: 1 when the date cReg (DDMMYY) is a holiday at plant cPta (or at every
@@ -44,8 +54,10 @@ BEGIN
   END IF;
 END $$;
 
--- Band set of group cGrupo at terminal cEnd_Ip for today (the weekday of the terminal's
--- clock). Result: the group code as a number (>= 1), written by the server into the
+-- Band set of group cGrupo at terminal cEnd_Ip for the weekday of the passage: the date
+-- the terminal was last looked up with (terminal_dia, written by sqlcons_term_fer_tcp418
+-- just before the rules run), or the terminal's clock when that date is not within a day
+-- of it. Result: the group code as a number (>= 1), written by the server into the
 -- access record as the group used. -2 when the group does not exist or may not be used at
 -- this terminal (cFaixa is then 56 zeros).
 CREATE FUNCTION sqlgrp_set_fx_tcp(OUT retorno integer, cend_ip text, cgrupo text,
@@ -54,6 +66,8 @@ LANGUAGE plpgsql STABLE AS $$
 DECLARE
   g grupo%ROWTYPE;
   ip text := aux_end_ip(cend_ip);
+  hoje date := aux_agora(ip)::date;
+  dia date;
 BEGIN
   SELECT * INTO g FROM grupo x WHERE x.codigo = left(btrim(cgrupo), 3);
   IF NOT FOUND OR (EXISTS (SELECT 1 FROM grupo_terminal gt WHERE gt.grupo = g.codigo)
@@ -63,7 +77,11 @@ BEGIN
     cfaixa := repeat('0', 56);
     RETURN;
   END IF;
-  cfaixa := CASE extract(dow FROM aux_agora(ip))::integer
+  SELECT d.dia INTO dia FROM terminal_dia d WHERE d.end_ip = ip;
+  IF dia IS NULL OR abs(dia - hoje) > 1 THEN
+    dia := hoje;
+  END IF;
+  cfaixa := CASE extract(dow FROM dia)::integer
               WHEN 0 THEN g.fx_dom WHEN 1 THEN g.fx_seg WHEN 2 THEN g.fx_ter
               WHEN 3 THEN g.fx_qua WHEN 4 THEN g.fx_qui WHEN 5 THEN g.fx_sex
               ELSE g.fx_sab END;

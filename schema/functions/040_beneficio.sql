@@ -23,11 +23,11 @@ BEGIN
 END $$;
 
 -- Writes back the credits of a benefit table. cRegistro: matrícula (12) and the credits
--- left (2 digits). 0 written, -1 malformed record, -2 not in the table, -3 row locked
--- (the server tries again).
+-- left (2 digits). 0 written, -1 malformed record, -2 not in the table, -3 the row stayed
+-- locked by another session through the wait (the server tries again).
 CREATE FUNCTION sqlat_tab_benef2(OUT retorno integer, cindice text, cregistro text,
                                  cposic text)
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET lock_timeout = '2s' AS $$
 DECLARE
   m text := aux_mat(substr(cregistro, 1, 12));
   ind text := left(btrim(cindice), 2);
@@ -40,12 +40,12 @@ BEGIN
   END IF;
   BEGIN
     SELECT b.creditos INTO antigo FROM beneficio_credito b
-     WHERE b.indice = ind AND b.matricula = m FOR UPDATE NOWAIT;
+     WHERE b.indice = ind AND b.matricula = m FOR UPDATE;
     IF NOT FOUND THEN
       retorno := -2;
       RETURN;
     END IF;
-  EXCEPTION WHEN lock_not_available THEN
+  EXCEPTION WHEN lock_not_available OR deadlock_detected THEN
     retorno := -3;
     RETURN;
   END;
@@ -60,7 +60,8 @@ BEGIN
 END $$;
 
 -- Credit log entry. cDataRef "20YYMMDDhhmm" followed by the event code (2 hex digits).
--- 0 logged, 1 the same use was already logged (duplicate), -1 date not valid.
+-- 0 logged, 1 the same use was already logged (duplicate), -1 date or credential not
+-- valid.
 CREATE FUNCTION sqlins_credlog(OUT nretorno integer, cmatric text, cdataref text,
                                ntipo integer)
 LANGUAGE plpgsql AS $$
@@ -68,7 +69,7 @@ DECLARE
   v_dt timestamp := aux_ts_ref(cdataref);
   v_ev text := coalesce(nullif(substr(btrim(cdataref), 13, 2), ''), '99');
 BEGIN
-  IF v_dt IS NULL THEN
+  IF v_dt IS NULL OR coalesce(aux_mat(cmatric), '') !~ '^[0-9A-F]{12}$' THEN
     nretorno := -1;
     RETURN;
   END IF;

@@ -6,7 +6,10 @@
 --   45 '1' on line / '0' stored directly, 46-60 extra identifier or plate (optional),
 --   61-82 coordinates (optional).
 -- The record is kept whole with its arrival time whatever it holds; fields that do not
--- read are NULL. A released exit also becomes the person's last exit (work-day rest rule).
+-- read are NULL. A released exit also becomes the person's last exit (work-day rest rule)
+-- when it is later than the one stored; a person's row held by another session beyond
+-- the store functions' lock wait costs that last exit (a warning in the database's log),
+-- never the passage.
 CREATE FUNCTION aux_grava_passagem(p_origem text, p_reg text, p_tipo integer) RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -30,8 +33,12 @@ BEGIN
           nullif(rtrim(substr(s, 46, 15)), ''), nullif(rtrim(substr(s, 61, 22)), ''),
           coalesce(p_reg, ''));
   IF substr(s, 27, 1) = '1' AND aux_liberado(v_cod) AND v_dt IS NOT NULL THEN
-    UPDATE pessoa p SET ult_saida = v_dt
-     WHERE p.matricula = v_mat AND (p.ult_saida IS NULL OR p.ult_saida < v_dt);
+    BEGIN
+      UPDATE pessoa p SET ult_saida = v_dt
+       WHERE p.matricula = v_mat AND (p.ult_saida IS NULL OR p.ult_saida < v_dt);
+    EXCEPTION WHEN lock_not_available OR deadlock_detected THEN
+      RAISE WARNING 'ultima saida de % em % nao registrada: registro ocupado', v_mat, v_dt;
+    END;
   END IF;
   RETURN 0;
 END $$;
@@ -39,19 +46,19 @@ END $$;
 -- On-line passages and uploaded records that were consulted (nTipo 1: 45 characters,
 -- 2: 60, 3: longer).
 CREATE FUNCTION sqlbloco_col_dam00_tcp(OUT ret integer, creg text, ntipo integer)
-LANGUAGE sql AS $$ SELECT aux_grava_passagem('dam00', creg, ntipo) $$;
+LANGUAGE sql SET lock_timeout = '2s' AS $$ SELECT aux_grava_passagem('dam00', creg, ntipo) $$;
 
 -- Records collected by collection commands 23, 31 and 32.
 CREATE FUNCTION sqlbloco_col_dam01_tcp(OUT ret integer, creg text, ntipo integer)
-LANGUAGE sql AS $$ SELECT aux_grava_passagem('dam01', creg, ntipo) $$;
+LANGUAGE sql SET lock_timeout = '2s' AS $$ SELECT aux_grava_passagem('dam01', creg, ntipo) $$;
 
 -- Records collected by collection command 36.
 CREATE FUNCTION sqlbloco_col_dam02_tcp(OUT ret integer, creg text, ntipo integer)
-LANGUAGE sql AS $$ SELECT aux_grava_passagem('dam02', creg, ntipo) $$;
+LANGUAGE sql SET lock_timeout = '2s' AS $$ SELECT aux_grava_passagem('dam02', creg, ntipo) $$;
 
 -- Uploaded records stored without consultation (terminals that store directly).
 CREATE FUNCTION sqlbloco_col_dam03_tcp(OUT ret integer, creg text, ntipo integer)
-LANGUAGE sql AS $$ SELECT aux_grava_passagem('dam03', creg, ntipo) $$;
+LANGUAGE sql SET lock_timeout = '2s' AS $$ SELECT aux_grava_passagem('dam03', creg, ntipo) $$;
 
 -- Pending smart-card record collected from a terminal (82 characters: 1-10 serial number,
 -- 11-24 card identifier, 25-26 field code, 27-82 value). Kept whole; result 0.

@@ -85,11 +85,13 @@ BEGIN
 END $$;
 
 -- Outcome of a command written back by the server: the command record (status '0'
--- executed, '3' failed, '1' not started). It closes the taken command of that terminal
--- with the same number (else the oldest taken one: the server may have renumbered a
--- running command); status '1' puts it back in the queue. A record for a request that was
--- never taken (an interruption request held by the server) leaves it pending.
--- 0 recorded, -2 no such command.
+-- executed, '3' failed, '1' not started, '6' still running). It closes the taken command
+-- of that terminal with the number it was given. One case is matched apart: while a
+-- command of this table runs, the server renumbers its record "38" (to ask whether a
+-- template command waits to interrupt it), so an outcome numbered 38 with no taken command
+-- 38 closes the command running at the terminal. Status '1' puts the command back in the
+-- queue. A record for a request that was never taken (an interruption request held by the
+-- server) leaves it pending. 0 recorded, -2 no such command.
 CREATE FUNCTION sqlgrava_cp_novell_tcp(OUT retorno integer, cend_ip text, registro text)
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -99,9 +101,14 @@ DECLARE
   v_id bigint;
 BEGIN
   SELECT x.id INTO v_id FROM cp_nb x
-   WHERE x.end_ip = ip AND x.nodar <> '00' AND x.st IN ('1', '6')
-   ORDER BY (x.comando = v_com) DESC, x.id LIMIT 1 FOR UPDATE;
-  IF FOUND THEN
+   WHERE x.end_ip = ip AND x.nodar <> '00' AND x.st IN ('1', '6') AND x.comando = v_com
+   ORDER BY x.id LIMIT 1 FOR UPDATE;
+  IF NOT FOUND AND v_com = '38' THEN
+    SELECT x.id INTO v_id FROM cp_nb x
+     WHERE x.end_ip = ip AND x.nodar <> '00' AND x.st = '6'
+     ORDER BY x.id LIMIT 1 FOR UPDATE;
+  END IF;
+  IF v_id IS NOT NULL THEN
     IF v_st = '1' THEN
       UPDATE cp_nb x SET st = '1', nodar = '00', dt_inicio = NULL WHERE x.id = v_id;
     ELSE

@@ -110,9 +110,11 @@ BEGIN
   END IF;
 END $$;
 
+-- The terminal's row of answers (only for an address of the tables' form).
 CREATE FUNCTION aux_pend_on002(p_end_ip text) RETURNS void
 LANGUAGE sql AS $$
-  INSERT INTO pend_on002 (end_ip) VALUES (p_end_ip) ON CONFLICT ON CONSTRAINT pend_on002_pkey DO NOTHING
+  INSERT INTO pend_on002 (end_ip) SELECT p_end_ip WHERE aux_e_end_ip(p_end_ip)
+  ON CONFLICT ON CONSTRAINT pend_on002_pkey DO NOTHING
 $$;
 
 -- Answer to an on-line list (also the load acknowledgement of a '7' request and the

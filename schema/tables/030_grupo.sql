@@ -15,7 +15,7 @@ CREATE DOMAIN faixa AS char(8)
 -- has a weekday group whose sets the consultation returns; the group rule asks for the
 -- band set of a group code at a terminal (sqlgrp_set_fx_tcp).
 CREATE TABLE grupo (
-  codigo    char(3) PRIMARY KEY CHECK (codigo ~ '^[0-9]{3}$' AND codigo <> '000'),
+  codigo    cod_grupo PRIMARY KEY CHECK (codigo <> '000'),
   descricao varchar(60) NOT NULL,
   fx_dom    conjunto_faixas NOT NULL DEFAULT repeat('0', 56),
   fx_seg    conjunto_faixas NOT NULL DEFAULT repeat('0', 56),
@@ -37,8 +37,8 @@ COMMENT ON TABLE grupo IS 'Groups: band set per weekday, meal band set, six inte
 -- Terminals where a group may be used. A group without rows here is valid at every
 -- terminal; a group with rows only at the terminals listed.
 CREATE TABLE grupo_terminal (
-  grupo  char(3) NOT NULL REFERENCES grupo (codigo) ON DELETE CASCADE,
-  end_ip char(15) NOT NULL REFERENCES terminal (end_ip) ON DELETE CASCADE,
+  grupo  cod_grupo NOT NULL REFERENCES grupo (codigo) ON DELETE CASCADE,
+  end_ip cod_end_ip NOT NULL REFERENCES terminal (end_ip) ON DELETE CASCADE,
   PRIMARY KEY (grupo, end_ip)
 );
 COMMENT ON TABLE grupo_terminal IS 'Restriction of a group to some terminals (no rows = every terminal)';

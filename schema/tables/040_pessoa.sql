@@ -9,22 +9,29 @@
 -- 6 free pass (no rule is checked), 7 visitor (checked as active), 8 on leave (as 2).
 -- Card kind (position 21): '1' badge, '2' smart card, '3' day card (must leave on the day of
 -- its validity end), '4' visitor card collected at the exit.
+--
+-- The server reads the record that sqlcon_acesso8 builds from these columns byte by byte,
+-- so every column that goes into it holds ASCII of its fixed width (or is NULL where the
+-- record has a default); the texts people type (message, position text) are sent without
+-- their accents instead.
 CREATE TABLE pessoa (
-  matricula        char(12) PRIMARY KEY CHECK (matricula ~ '^[0-9A-F]{12}$'),
+  matricula        cod_matricula PRIMARY KEY,
   nome             varchar(60) NOT NULL,
-  grupo            char(3) NOT NULL REFERENCES grupo (codigo),            -- 12-14 weekday group
-  senha_cod        char(6),               -- 15-20 personal code, scrambled (see aux_senha_cod)
+  grupo            cod_grupo NOT NULL REFERENCES grupo (codigo),          -- 12-14 weekday group
+  -- 15-20 personal code, scrambled (see aux_senha_cod)
+  senha_cod        text CHECK (senha_cod ~ '^[!-~]{6}$'),
   tipo_cartao      char(1) NOT NULL DEFAULT '1' CHECK (tipo_cartao ~ '^[0-9]$'),   -- 21
   status           char(1) NOT NULL DEFAULT '0' CHECK (status ~ '^[0-9]$'),        -- 22
   posicao          char(2) NOT NULL DEFAULT '99' CHECK (posicao ~ '^[0-9]{2}$'),   -- 23-24
-  grupo_usado      char(3) NOT NULL DEFAULT '000' CHECK (grupo_usado ~ '^[0-9]{3}$'),  -- 25-27
-  planta_usada     char(3) NOT NULL DEFAULT '000',                                 -- 28-30
+  grupo_usado      text NOT NULL DEFAULT '000' CHECK (grupo_usado ~ '^[0-9]{3}$'),   -- 25-27
+  planta_usada     text NOT NULL DEFAULT '000' CHECK (planta_usada ~ '^[0-9]{3}$'), -- 28-30
   validade         timestamp,             -- 227-236 validity end (NULL = none)
   ult_passagem     timestamp,             -- 237-246 last passage
-  ult_terminal     char(15),              -- 247-261 terminal of the last passage
+  ult_terminal     cod_end_ip,            -- 247-261 terminal of the last passage
   refeicao_controle char(1) NOT NULL DEFAULT '0' CHECK (refeicao_controle IN ('0', '1')), -- 262
-  refeicao_tomada  char(1) NOT NULL DEFAULT '0',                                   -- 263
-  refeicao_chave   char(10) NOT NULL DEFAULT '0000000000',                         -- 264-273
+  refeicao_tomada  text NOT NULL DEFAULT '0' CHECK (refeicao_tomada ~ '^[ -~]$'),  -- 263
+  refeicao_chave   text NOT NULL DEFAULT '0000000000'                              -- 264-273
+                   CHECK (refeicao_chave ~ '^[ -~]{10}$'),
   refeicao_intervalo smallint NOT NULL DEFAULT 0 CHECK (refeicao_intervalo BETWEEN 0 AND 999), -- 274-276
   restricao_ini    date,                  -- 305-310 restriction period
   restricao_fim    date,                  -- 311-316
@@ -38,10 +45,10 @@ CREATE TABLE pessoa (
   credito5         smallint NOT NULL DEFAULT 0 CHECK (credito5 BETWEEN 0 AND 99),  -- 381-382
   credito6         smallint NOT NULL DEFAULT 0 CHECK (credito6 BETWEEN 0 AND 99),  -- 387-388
   ult_passagem_intervalo timestamp,       -- 393-402 last passage on an interval terminal
-  titular          char(12) REFERENCES pessoa (matricula),                        -- 403-414
-  grupo_sab        char(3) CHECK (grupo_sab ~ '^[0-9]{3}$'),                       -- 484-486
-  grupo_dom        char(3) CHECK (grupo_dom ~ '^[0-9]{3}$'),                       -- 487-489
-  grupo_fer        char(3) CHECK (grupo_fer ~ '^[0-9]{3}$'),                       -- 490-492
+  titular          cod_matricula REFERENCES pessoa (matricula),                   -- 403-414
+  grupo_sab        cod_grupo REFERENCES grupo (codigo),                            -- 484-486
+  grupo_dom        cod_grupo REFERENCES grupo (codigo),                            -- 487-489
+  grupo_fer        cod_grupo REFERENCES grupo (codigo),                            -- 490-492
   controle_posicao char(1) NOT NULL DEFAULT '0' CHECK (controle_posicao IN ('0', '1')), -- 493
   restricao        char(1) NOT NULL DEFAULT '0' CHECK (restricao IN ('0', '1')),  -- 494
   -- 495: '1' band rule at all terminals, '2' at terminals not of type 3, '3' at type 3,
@@ -74,7 +81,8 @@ CREATE TABLE pessoa (
   -- free position text handed to the server with every consultation and stored back
   posic            varchar(25) NOT NULL DEFAULT '',
   dt_atualizacao   timestamp NOT NULL DEFAULT localtimestamp(0),
-  CHECK (status <> '4' OR titular IS NOT NULL)
+  CHECK (status <> '4' OR titular IS NOT NULL),
+  CHECK (restricao_ini <= restricao_fim)
 );
 CREATE INDEX pessoa_titular ON pessoa (titular) WHERE titular IS NOT NULL;
 COMMENT ON TABLE pessoa IS 'Credentials (matrícula) with everything the access record carries';
@@ -82,20 +90,21 @@ COMMENT ON TABLE pessoa IS 'Credentials (matrícula) with everything the access 
 -- Three auxiliary groups per person, each valid in a time window (record positions
 -- 415-483, slot 1..3 in order).
 CREATE TABLE pessoa_grupo_aux (
-  matricula char(12) NOT NULL REFERENCES pessoa (matricula) ON DELETE CASCADE,
+  matricula cod_matricula NOT NULL REFERENCES pessoa (matricula) ON DELETE CASCADE,
   ordem     smallint NOT NULL CHECK (ordem BETWEEN 1 AND 3),
-  grupo     char(3) NOT NULL CHECK (grupo ~ '^[0-9]{3}$'),
+  grupo     cod_grupo NOT NULL REFERENCES grupo (codigo),
   inicio    timestamp NOT NULL,
   fim       timestamp NOT NULL,
-  PRIMARY KEY (matricula, ordem)
+  PRIMARY KEY (matricula, ordem),
+  CHECK (inicio <= fim)
 );
 COMMENT ON TABLE pessoa_grupo_aux IS 'Auxiliary groups of a person with their validity windows';
 
 -- Validity of a person at one plant, checked instead of the general validity on 'V'
 -- requests (sqlcons_contplanta).
 CREATE TABLE pessoa_planta (
-  matricula char(12) NOT NULL REFERENCES pessoa (matricula) ON DELETE CASCADE,
-  planta    char(3) NOT NULL REFERENCES planta (codigo),
+  matricula cod_matricula NOT NULL REFERENCES pessoa (matricula) ON DELETE CASCADE,
+  planta    cod_planta NOT NULL REFERENCES planta (codigo),
   validade  timestamp NOT NULL,
   PRIMARY KEY (matricula, planta)
 );
@@ -108,7 +117,7 @@ CREATE TABLE funcao (
 );
 COMMENT ON TABLE funcao IS 'Function codes that requests may ask to verify';
 CREATE TABLE pessoa_funcao (
-  matricula char(12) NOT NULL REFERENCES pessoa (matricula) ON DELETE CASCADE,
+  matricula cod_matricula NOT NULL REFERENCES pessoa (matricula) ON DELETE CASCADE,
   funcao    smallint NOT NULL REFERENCES funcao (codigo),
   PRIMARY KEY (matricula, funcao)
 );
@@ -117,10 +126,11 @@ COMMENT ON TABLE pessoa_funcao IS 'Functions held by each person';
 -- Messages shown to a person on request ('8' and 'y' requests), valid between two dates.
 CREATE TABLE mensagem (
   id        serial PRIMARY KEY,
-  matricula char(12) NOT NULL REFERENCES pessoa (matricula) ON DELETE CASCADE,
+  matricula cod_matricula NOT NULL REFERENCES pessoa (matricula) ON DELETE CASCADE,
   texto     varchar(32) NOT NULL,
   inicio    date NOT NULL DEFAULT current_date,
-  fim       date
+  fim       date,
+  CHECK (inicio <= fim)
 );
 CREATE INDEX mensagem_matricula ON mensagem (matricula);
 COMMENT ON TABLE mensagem IS 'Personal messages for message queries, with validity dates';
@@ -129,11 +139,11 @@ COMMENT ON TABLE mensagem IS 'Personal messages for message queries, with validi
 -- '8' holiday), with the group code (laces) written into the record when the passage
 -- falls inside them. Probed by name (sqlexiste_tabela 'MATNODAR').
 CREATE TABLE matnodar (
-  matricula char(12) NOT NULL REFERENCES pessoa (matricula) ON DELETE CASCADE,
-  end_ip    char(15) NOT NULL REFERENCES terminal (end_ip) ON DELETE CASCADE,
-  dia_tipo  char(1) NOT NULL CHECK (dia_tipo ~ '^[1-8]$'),
+  matricula cod_matricula NOT NULL REFERENCES pessoa (matricula) ON DELETE CASCADE,
+  end_ip    cod_end_ip NOT NULL REFERENCES terminal (end_ip) ON DELETE CASCADE,
+  dia_tipo  text NOT NULL CHECK (dia_tipo ~ '^[1-8]$'),
   faixas    conjunto_faixas NOT NULL,
-  laces     char(3) NOT NULL DEFAULT '000' CHECK (laces ~ '^[0-9]{3}$'),
+  laces     text NOT NULL DEFAULT '000' CHECK (laces ~ '^[0-9]{3}$'),
   PRIMARY KEY (matricula, end_ip, dia_tipo)
 );
 COMMENT ON TABLE matnodar IS 'Credential x terminal bands per day type (1-7 weekday, 8 holiday)';

@@ -28,7 +28,7 @@ COMMENT ON TABLE bloqueio_tipo IS 'TIPO (credential type) values and their block
 -- Credentials exempted from a blocked SAD or TIPO.
 CREATE TABLE bloqueio_excecao (
   lista     varchar(4) NOT NULL CHECK (lista IN ('SAD', 'TIPO')),
-  matricula char(12) NOT NULL,
+  matricula cod_matricula NOT NULL,
   mensagem  varchar(200),
   PRIMARY KEY (lista, matricula)
 );
@@ -37,7 +37,7 @@ COMMENT ON TABLE bloqueio_excecao IS 'Exceptions to the SAD and TIPO blocks, per
 -- The black/white list: credentials that are reported as listed when presented (an
 -- unregistered credential found here is treated as listed, e.g. a visitor card).
 CREATE TABLE lista_negra (
-  matricula char(12) PRIMARY KEY,
+  matricula cod_matricula PRIMARY KEY,
   mensagem  varchar(200),
   dt_inclusao timestamp NOT NULL DEFAULT localtimestamp(0)
 );

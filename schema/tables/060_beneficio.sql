@@ -3,7 +3,7 @@
 -- Benefit tables; a benefit terminal names the one it controls. Index 24 "Beneficio" is
 -- the table the server falls back to when a terminal names none.
 CREATE TABLE beneficio (
-  indice    char(2) PRIMARY KEY CHECK (indice ~ '^[0-9]{2}$'),
+  indice    text PRIMARY KEY CHECK (indice ~ '^[0-9]{2}$'),
   nome      varchar(15) NOT NULL,
   descricao varchar(60)
 );
@@ -12,8 +12,8 @@ ALTER TABLE terminal ADD FOREIGN KEY (lista_beneficio) REFERENCES beneficio (ind
 
 -- Remaining credits of a person in a benefit table.
 CREATE TABLE beneficio_credito (
-  indice    char(2) NOT NULL REFERENCES beneficio (indice),
-  matricula char(12) NOT NULL REFERENCES pessoa (matricula) ON DELETE CASCADE,
+  indice    text NOT NULL REFERENCES beneficio (indice),
+  matricula cod_matricula NOT NULL REFERENCES pessoa (matricula) ON DELETE CASCADE,
   creditos  smallint NOT NULL DEFAULT 0 CHECK (creditos BETWEEN 0 AND 99),
   posic     varchar(25) NOT NULL DEFAULT '',
   dt_atualizacao timestamp NOT NULL DEFAULT localtimestamp(0),
@@ -24,8 +24,8 @@ COMMENT ON TABLE beneficio_credito IS 'Credits per person and benefit table';
 -- Every change of a benefit credit written back by the server.
 CREATE TABLE beneficio_log (
   id        bigserial PRIMARY KEY,
-  indice    char(2) NOT NULL,
-  matricula char(12) NOT NULL,
+  indice    text NOT NULL,
+  matricula text NOT NULL,
   creditos_antes smallint,
   creditos  smallint NOT NULL,
   dt_chegada timestamp NOT NULL DEFAULT localtimestamp(0)
@@ -37,7 +37,7 @@ COMMENT ON TABLE beneficio_log IS 'History of benefit credit updates';
 -- already seen on line). Probed by name (sqlexiste_tabela 'CREDLOG').
 CREATE TABLE credlog (
   id        bigserial PRIMARY KEY,
-  matricula char(12) NOT NULL,
+  matricula cod_matricula NOT NULL,
   dt_ref    timestamp NOT NULL,
   evento    char(2) NOT NULL DEFAULT '99',
   tipo      smallint NOT NULL,
@@ -50,10 +50,10 @@ COMMENT ON TABLE credlog IS 'Credit uses per person (tipo 1 benefit, 0 interval 
 -- terminal inside an interval, '4' interval terminal outside every interval.
 CREATE TABLE devedor (
   id        bigserial PRIMARY KEY,
-  matricula char(12) NOT NULL,
+  matricula text NOT NULL,
   dt_passagem timestamp,
   evento    char(2),
-  end_ip    char(15),
+  end_ip    text,
   beneficio varchar(15),
   tipo      char(1),
   registro  text NOT NULL,

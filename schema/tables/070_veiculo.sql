@@ -2,7 +2,7 @@
 
 -- A vehicle, known by the 6-byte identifier its tag sends (12 hexadecimal characters).
 CREATE TABLE veiculo (
-  id        char(12) PRIMARY KEY CHECK (id ~ '^[0-9A-F]{12}$'),
+  id        text PRIMARY KEY CHECK (id ~ '^[0-9A-F]{12}$'),
   placa     varchar(10) NOT NULL,
   descricao varchar(60),
   validade  timestamp,
@@ -11,8 +11,8 @@ CREATE TABLE veiculo (
 COMMENT ON TABLE veiculo IS 'Vehicles by tag identifier (12 hex characters), plate, validity, block';
 
 CREATE TABLE pessoa_veiculo (
-  matricula char(12) NOT NULL REFERENCES pessoa (matricula) ON DELETE CASCADE,
-  veiculo   char(12) NOT NULL REFERENCES veiculo (id) ON DELETE CASCADE,
+  matricula cod_matricula NOT NULL REFERENCES pessoa (matricula) ON DELETE CASCADE,
+  veiculo   text NOT NULL REFERENCES veiculo (id) ON DELETE CASCADE,
   validade  timestamp,
   bloqueado boolean NOT NULL DEFAULT false,
   PRIMARY KEY (matricula, veiculo)

@@ -5,7 +5,7 @@
 -- pieces in hexadecimal text: handkey one of 18 digits; veri four of 160 and a fifth of
 -- 56; the others five of 160 and a sixth of 26.
 CREATE TABLE digital_pessoa (
-  matricula char(12) NOT NULL REFERENCES pessoa (matricula) ON DELETE CASCADE,
+  matricula cod_matricula NOT NULL REFERENCES pessoa (matricula) ON DELETE CASCADE,
   familia   smallint NOT NULL CHECK (familia BETWEEN 1 AND 5),
   nivel     char(1) NOT NULL DEFAULT '1' CHECK (nivel ~ '^[0-9]$'),  -- template level
   dedo_tit  varchar(3),
@@ -16,7 +16,7 @@ CREATE TABLE digital_pessoa (
 COMMENT ON TABLE digital_pessoa IS 'Per person and family: template level, fingers, last change';
 
 CREATE TABLE digital (
-  matricula char(12) NOT NULL,
+  matricula cod_matricula NOT NULL,
   familia   smallint NOT NULL,
   tipo      char(1) NOT NULL CHECK (tipo IN ('T', 'A', 'C')),
   indice    smallint NOT NULL CHECK (indice BETWEEN 1 AND 6),

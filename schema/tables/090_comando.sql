@@ -11,11 +11,11 @@
 --   template command that stops a running template load)
 CREATE TABLE cp_nb (
   id        bigserial PRIMARY KEY,
-  end_ip    char(15) NOT NULL CHECK (end_ip ~ '^[0-9]{3}\.[0-9]{3}\.[0-9]{3}\.[0-9]{3}$'),
+  end_ip    cod_end_ip NOT NULL,
   st        char(1) NOT NULL DEFAULT '1',
   blueb     char(2) NOT NULL DEFAULT '00',
   nodar     char(2) NOT NULL DEFAULT '00',
-  comando   char(2) NOT NULL CHECK (comando ~ '^[0-9]{2}$'),
+  comando   text NOT NULL CHECK (comando ~ '^[0-9]{2}$'),
   lista     char(1) NOT NULL DEFAULT '0',
   parametro varchar(15) NOT NULL DEFAULT '',
   mensagem  varchar(40),
@@ -24,7 +24,10 @@ CREATE TABLE cp_nb (
   dt_inicio timestamp,
   dt_fim    timestamp
 );
+-- Executed commands stay in the table: every lookup goes through an index of the rows
+-- still open. cp_nb_pronto holds exactly the rows the scanner lists (its cursor text).
 CREATE INDEX cp_nb_pendente ON cp_nb (end_ip, id) WHERE st = '1';
+CREATE INDEX cp_nb_pronto ON cp_nb (end_ip, id) WHERE st = '1' AND blueb = '00' AND nodar = '00';
 CREATE INDEX cp_nb_tomado ON cp_nb (end_ip, id) WHERE nodar <> '00' AND st IN ('1', '6');
 COMMENT ON TABLE cp_nb IS 'Pending commands per terminal (st, blueb, nodar as read by the scanner)';
 
@@ -33,7 +36,7 @@ COMMENT ON TABLE cp_nb IS 'Pending commands per terminal (st, blueb, nodar as re
 -- matrícula; command notices ('2' progress, '8' executed, '9' failed) an answer text.
 CREATE TABLE cp_bn (
   id        bigserial PRIMARY KEY,
-  end_ip    char(15),
+  end_ip    text,
   codigo    char(2),
   tipo      char(1),
   texto     varchar(30),
@@ -48,7 +51,7 @@ COMMENT ON TABLE cp_bn IS 'Notices from the server (error notices, command outco
 -- Forced updates recorded for a terminal (sqlatu_forcdat07).
 CREATE TABLE atu_forcada (
   id        bigserial PRIMARY KEY,
-  end_ip    char(15) NOT NULL,
+  end_ip    text NOT NULL,
   tipo      varchar(5),
   data      varchar(15),
   dt_chegada timestamp NOT NULL DEFAULT localtimestamp(0)

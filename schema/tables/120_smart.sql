@@ -6,8 +6,8 @@
 --   status '1' pending, '0' applied, '3' refused by the terminal, 'X' expired
 CREATE TABLE atu_smart (
   nserial   bigint PRIMARY KEY CHECK (nserial BETWEEN 0 AND 4294967295),
-  identificador char(14) NOT NULL CHECK (identificador ~ '^[0-9A-F]{14}$'),
-  end_ip    char(15),
+  identificador text NOT NULL CHECK (identificador ~ '^[0-9A-F]{14}$'),
+  end_ip    cod_end_ip,
   status    char(1) NOT NULL DEFAULT '1' CHECK (status IN ('1', '0', '3', 'X')),
   dt_inclusao timestamp NOT NULL DEFAULT localtimestamp(0),
   dt_envio  timestamp,

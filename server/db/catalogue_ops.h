@@ -189,7 +189,9 @@ inline constexpr OperationSpec proc_mat_mens{.name = "proc_mat_mens",
                                              .marks = kMarkE | kMarkC | kMarkR,
                                              .error = Err("Erro na funcao sqlver_matmens ")};
 
-// Commands and pending work.
+// Commands and pending work. The operations of several calls that write are all or
+// nothing (transaction): a failed later call leaves no notice or flag of an earlier one
+// behind to be written again when the operation is retried.
 inline constexpr OperationSpec olha_o_alarme{.name = "olha_o_alarme",
                                              .attempts = 50,
                                              .no_context = 1,
@@ -239,20 +241,24 @@ inline constexpr OperationSpec olha_o_alarme_recarga{
     .name = "olha_o_alarme",
     .attempts = 500,
     .marks = kMarkE | kMarkF,
-    .error = Err(">>> ERRO em sqlatu2_pendon002 e sqlavisa_cpbb_novell")};
+    .error = Err(">>> ERRO em sqlatu2_pendon002 e sqlavisa_cpbb_novell"),
+    .transaction = true};
 inline constexpr OperationSpec atualiz_forcada{.name = "atualiz_forcada",
                                                .attempts = 100,
                                                .error = Err(">>> ERRO em sqlatu_forcdat07"),
-                                               .on_error = OnError::kStatus};
+                                               .on_error = OnError::kStatus,
+                                               .transaction = true};
 inline constexpr OperationSpec sqlatu_pendon002_onoff{
     .name = "sqlatu_pendon002_onoff",
     .attempts = 200,
     .marks = kMarkE | kMarkF,
-    .error = Err("Erro na funcao sqlatu_pendon002_onoff")};
+    .error = Err("Erro na funcao sqlatu_pendon002_onoff"),
+    .transaction = true};
 inline constexpr OperationSpec sqlatu2_pendon002{.name = "sqlatu2_pendon002",
                                                  .attempts = 200,
                                                  .marks = kMarkE | kMarkF,
-                                                 .error = Err("Erro na funcao sqlatu2_pendon002")};
+                                                 .error = Err("Erro na funcao sqlatu2_pendon002"),
+                                                 .transaction = true};
 
 // Biometric templates.
 inline constexpr OperationSpec cad_digital_tab{

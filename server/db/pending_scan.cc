@@ -84,18 +84,25 @@ void PendingWork::olha_cpnb_pend(DbSession& session) {
     }
     List& list = set.lists[k];
     size_t n = 0;
+    size_t addresses = 0;  // distinct addresses read
+    char last[kPendingEntrySize] = {};
     for (const auto& row : rows.rows) {
-      if (n == kPendingEntries) break;
       if (row.empty() || !row[0]) {
         LogLine("olha_cpnb_pend: end_ip nulo na lista %d ignorado", static_cast<int>(k));
         continue;
       }
-      MakeEntry(*row[0], list.entries[n++]);
+      char entry[kPendingEntrySize];
+      MakeEntry(*row[0], entry);
+      // The rows come sorted, one per item: a terminal with a backlog gives its address
+      // many times in a row. It is kept once, so that it cannot push the others out.
+      if (addresses > 0 && strncasecmp(entry, last, kPendingEntrySize) == 0) continue;
+      std::memcpy(last, entry, kPendingEntrySize);
+      ++addresses;
+      if (n < kPendingEntries) std::memcpy(list.entries[n++], entry, kPendingEntrySize);
     }
-    if (rows.rows.size() > kPendingEntries) {
+    if (addresses > kPendingEntries) {
       LogLine("olha_cpnb_pend: lista %d com %d enderecos, mantidos os primeiros %d",
-              static_cast<int>(k), static_cast<int>(rows.rows.size()),
-              static_cast<int>(kPendingEntries));
+              static_cast<int>(k), static_cast<int>(addresses), static_cast<int>(kPendingEntries));
     }
     list.count.store(static_cast<int32_t>(n), std::memory_order_release);
   }

@@ -8,9 +8,10 @@
 //   list 3  cleanup lists            pend_on002lpz
 //   list 4  fingerprint loads        dig002
 //
-// The lists exist twice (set A and set B). The *indicator* names the set that holds the
-// latest complete scan: 0 none yet, 2 set A, 1 set B. A scan fills the other set and
-// then writes the indicator once; a failed scan publishes nothing. Readers take the
+// Each list holds a terminal's address once, however many items the terminal has (the
+// cursors give one row per item, sorted). The lists exist twice (set A and set B). The *indicator*
+// names the set that holds the latest complete scan: 0 none yet, 2 set A, 1 set B. A scan fills the
+// other set and then writes the indicator once; a failed scan publishes nothing. Readers take the
 // indicator once per lookup and read only that set, without locks.
 //
 // Threads: the scan runs on the commands timer's thread, on PendingContext; lookups

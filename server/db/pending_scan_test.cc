@@ -151,6 +151,25 @@ TEST_F(PendingScanTest, ATableWithMoreThanAListKeepsTheFirst1400) {
   EXPECT_EQ(work_->Mask("001.401.000.001", 0), 0x00);
 }
 
+// One terminal's backlog of 2000 commands takes one entry: the terminals after it in the
+// sort order are still listed.
+TEST_F(PendingScanTest, ATerminalWithABacklogIsListedOnce) {
+  db_->Exec(R"(
+    INSERT INTO cp_nb SELECT '010.001.020.005', '1', '00', '00' FROM generate_series(1, 2000);
+    INSERT INTO cp_nb VALUES ('010.001.020.004', '1', '00', '00'), ('010.001.020.009', '1', '00', '00'),
+                             ('010.001.020.009', '1', '00', '00');
+    INSERT INTO pend_on002lpz VALUES ('010.001.020.005', '1'), ('010.001.020.005', '1');)");
+  Scan();
+  ASSERT_EQ(work_->indicator(), 2);
+  ASSERT_EQ(work_->Count(2, 0), 3);
+  EXPECT_EQ(work_->Entry(2, 0, 0), "010.001.020.004");
+  EXPECT_EQ(work_->Entry(2, 0, 1), "010.001.020.005");
+  EXPECT_EQ(work_->Entry(2, 0, 2), "010.001.020.009");
+  EXPECT_EQ(work_->Count(2, 3), 1);
+  EXPECT_EQ(work_->Mask("010.001.020.009", 0), 0x01);
+  EXPECT_FALSE(log_.Has("olha_cpnb_pend: lista 0 com 2003 enderecos, mantidos os primeiros 1400"));
+}
+
 TEST_F(PendingScanTest, TickRetriesAStalledScanOnTheSeventhTick) {
   db_->Exec("DROP TABLE dig002");
   int stall = 3;

@@ -1,6 +1,8 @@
 -- Smoke test of the reference database: every stored function of the server's catalogue
--- runs on the demo data and answers as the server expects. Run as the main account on a
--- freshly loaded database (schema_smoke.sh); any failed check stops the script.
+-- runs on the demo data and answers as the server expects. Run as the superuser on a
+-- freshly loaded database (schema_smoke.sh), which also sets rows up directly; the rights
+-- of the login roles have tests of their own (schema_db_tests). Any failed check stops
+-- the script.
 \set ON_ERROR_STOP 1
 SET client_min_messages = warning;
 
@@ -110,9 +112,6 @@ SELECT p.proname AS nome, count(*) OVER (PARTITION BY p.proname) AS versoes,
 SELECT pg_temp.chk(r.assinatura = e.assinatura AND r.versoes = 1,
                    format('signature of %s: %s, expected %s', e.nome, r.assinatura, e.assinatura))
   FROM esperado e LEFT JOIN real r USING (nome);
-SELECT pg_temp.chk(has_function_privilege(current_user, p.oid, 'EXECUTE'),
-                   'execute right on ' || p.proname)
-  FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace AND n.nspname = 'public';
 
 -- The scanner's five cursor texts, sent as they stand, run on an idle site.
 select end_ip  from cp_nb where ((st='1' and BLUEB='00') and NODAR='00') order by end_ip            ;
@@ -293,13 +292,14 @@ BEGIN
   PERFORM pg_temp.chk((SELECT retorno FROM sqlat_tab_datahora(repeat('0', 60))) = -1, 'RegisHA without matrícula: -1');
 
   -- Smart-card write-back: flags 1 (last passage) and 2 (interval passage, credits of interval 2).
+  -- The status digit of the record is not the person's: it stays as the operators set it.
   s := '000100000030' || '03' || '000' || '191226' || '1015' || '127.000.000.020' || '07' || '09'
        || '1912261015' || '1' || '001';
   PERFORM pg_temp.chk(length(s) = 60, 'smart summary length');
   SELECT retorno INTO v_ret FROM sqlat_dados_smart(s, repeat('0', 24) || '191226080000191226170000' || repeat('0', 12), 2, 7);
   PERFORM pg_temp.chk(v_ret = 0, 'sqlat_dados_smart writes');
   SELECT * INTO r FROM pessoa WHERE matricula = '000100000030';
-  PERFORM pg_temp.chk(r.posicao = '03' AND r.status = '1' AND r.mensagem_contador = 7 AND r.credito2 = 9
+  PERFORM pg_temp.chk(r.posicao = '03' AND r.status = '0' AND r.mensagem_contador = 7 AND r.credito2 = 9
                       AND r.ult_terminal = '127.000.000.020'
                       AND r.ult_passagem = timestamp '2026-12-19 10:15'
                       AND r.ult_passagem_intervalo = timestamp '2026-12-19 10:15'
@@ -307,6 +307,10 @@ BEGIN
                       AND r.jornada_fim = timestamp '2026-12-19 17:00', 'smart-card fields stored');
   PERFORM pg_temp.chk((SELECT retorno FROM sqlat_dados_smart('000100000098' || substr(s, 13), NULL, 0, 1)) = -2,
                       'smart write-back of an unknown credential: -2');
+  -- Bernardo's visitor card (kind 4, position 500 '1') leaving to zone 00 is collected.
+  PERFORM sqlat_dados_smart(overlay(overlay(s PLACING '00' FROM 13) PLACING '1020' FROM 24), NULL, 0, 1);
+  PERFORM pg_temp.chk((SELECT posicao || status FROM pessoa WHERE matricula = '000100000030') = '001',
+                      'smart write-back: visitor card collected at the exit');
 END $$;
 
 -- Terminals, holidays, groups, clocks.
@@ -820,13 +824,188 @@ BEGIN
                       'changed templates queued again');
 END $$;
 
--- A person's row locked by another session: the write-backs ask the server to try again.
+-- What a passage writes back, and what it leaves to the operators.
+DO $$
+DECLARE
+  s text := '000100000001' || '0' || '03' || '001' || '171226' || '0930' || '127.000.000.011'
+            || '0' || '0000000000' || '00' || repeat('0', 12) || repeat(' ', 10) || '001';
+  r record;
+BEGIN
+  -- An operator blocked Ana and ended her validity while her passage was being decided.
+  UPDATE pessoa SET status = '1', validade = localtimestamp(0) - interval '1 day'
+   WHERE matricula = '000100000001';
+  PERFORM pg_temp.chk((SELECT retorno FROM sqlat_tab_acesso_intj2(s, '', NULL)) = 0, 'written back');
+  SELECT * INTO r FROM pessoa WHERE matricula = '000100000001';
+  PERFORM pg_temp.chk(r.status = '1' AND r.validade < localtimestamp AND r.posicao = '03'
+                      AND r.ult_passagem = timestamp '2026-12-17 09:30'
+                      AND r.ult_terminal = '127.000.000.011',
+                      'the passage is written, the status and validity stay the operator''s');
+  -- An earlier passage written back after it (two terminals, out of order) leaves the last
+  -- passage, position and terminal; its other fields are written.
+  PERFORM sqlat_tab_acesso_intj2(overlay(overlay(overlay(overlay(s PLACING '05' FROM 14)
+    PLACING '0900' FROM 25) PLACING '127.000.000.012' FROM 29) PLACING '07' FROM 55), '', NULL);
+  SELECT * INTO r FROM pessoa WHERE matricula = '000100000001';
+  PERFORM pg_temp.chk(r.posicao = '03' AND r.ult_passagem = timestamp '2026-12-17 09:30'
+                      AND r.ult_terminal = '127.000.000.011' AND r.mensagem_contador = 7,
+                      'an earlier passage does not move the last passage back');
+  -- One of the same minute does (the server keeps minutes only).
+  PERFORM sqlat_tab_acesso_intj2(overlay(overlay(s PLACING '04' FROM 14) PLACING '127.000.000.015' FROM 29),
+                                 '', NULL);
+  PERFORM pg_temp.chk((SELECT posicao || ult_terminal FROM pessoa WHERE matricula = '000100000001')
+                      = '04127.000.000.015', 'a passage of the same minute is written');
+  -- Fields that do not read keep their values: a terminal, a plant, a meal key.
+  PERFORM sqlat_tab_acesso_intj2(overlay(overlay(overlay(s PLACING '1000' FROM 25)
+    PLACING 'TERMINAL?      ' FROM 29) PLACING 'X1' FROM 79), '', NULL);
+  SELECT * INTO r FROM pessoa WHERE matricula = '000100000001';
+  PERFORM pg_temp.chk(r.ult_passagem = timestamp '2026-12-17 10:00' AND r.ult_terminal = '127.000.000.015'
+                      AND r.planta_usada = '001', 'unreadable terminal and plant keep the stored ones');
+  PERFORM pg_temp.chk((SELECT retorno FROM sqlat_tab_acesso_intj2(overlay(s PLACING 'ÇÃ' FROM 45), '', NULL)) = 0
+                      AND (SELECT refeicao_chave FROM pessoa WHERE matricula = '000100000001') = '0000000000',
+                      'a meal key that is not ASCII keeps the stored one');
+  UPDATE pessoa SET status = '0', validade = NULL, posicao = '99', ult_passagem = NULL,
+                    ult_terminal = NULL, mensagem_contador = 0
+   WHERE matricula = '000100000001';
+
+  -- A visitor card (kind 4) whose position 500 is '1', leaving to zone 00, is collected
+  -- (status 1): the one status a passage writes.
+  INSERT INTO pessoa (matricula, nome, grupo, tipo_cartao, cartao4_bloqueia)
+  VALUES ('000100000050', 'Visitante', '001', '4', '1'), ('000100000051', 'Visitante 2', '001', '4', '0');
+  s := overlay(s PLACING '000100000050' FROM 1);
+  PERFORM sqlat_tab_acesso_intj2(overlay(overlay(s PLACING '1' FROM 13) PLACING '01' FROM 14), '', NULL);
+  PERFORM pg_temp.chk((SELECT status FROM pessoa WHERE matricula = '000100000050') = '0', 'not at zone 00');
+  PERFORM sqlat_tab_acesso_intj2(overlay(overlay(overlay(s PLACING '1' FROM 13) PLACING '00' FROM 14)
+                                 PLACING '1000' FROM 25), '', NULL);
+  PERFORM pg_temp.chk((SELECT status || posicao FROM pessoa WHERE matricula = '000100000050') = '100',
+                      'visitor card collected at the exit');
+  PERFORM sqlat_tab_acesso_intj2(overlay(overlay(overlay(s PLACING '000100000051' FROM 1) PLACING '1' FROM 13)
+                                 PLACING '00' FROM 14), '', NULL);
+  PERFORM pg_temp.chk((SELECT status FROM pessoa WHERE matricula = '000100000051') = '0',
+                      'without position 500 the card is not collected');
+  DELETE FROM pessoa WHERE matricula IN ('000100000050', '000100000051');
+END $$;
+
+-- Rows the server could not read by position are refused when they are written.
+DO $$
+DECLARE
+  c record;
+  st text;
+BEGIN
+  FOR c IN SELECT * FROM (VALUES
+      ('UPDATE pessoa SET senha_cod = ''ABC'' WHERE matricula = ''000100000002''', '23514'),
+      ('UPDATE pessoa SET senha_cod = ''ÁBCDEF'' WHERE matricula = ''000100000002''', '23514'),
+      ('UPDATE pessoa SET refeicao_chave = ''ÇÇÇÇÇÇÇÇÇÇ'' WHERE matricula = ''000100000002''', '23514'),
+      ('UPDATE pessoa SET refeicao_tomada = ''é'' WHERE matricula = ''000100000002''', '23514'),
+      ('UPDATE pessoa SET planta_usada = ''1'' WHERE matricula = ''000100000002''', '23514'),
+      ('UPDATE pessoa SET ult_terminal = ''127.0.0.11'' WHERE matricula = ''000100000002''', '23514'),
+      ('UPDATE pessoa SET grupo_sab = ''077'' WHERE matricula = ''000100000002''', '23503'),
+      ('UPDATE pessoa SET restricao_ini = current_date, restricao_fim = current_date - 1
+         WHERE matricula = ''000100000002''', '23514'),
+      ('INSERT INTO pessoa (matricula, nome, grupo) VALUES (''00010000005Z'', ''X'', ''001'')', '23514'),
+      ('INSERT INTO pessoa_grupo_aux VALUES (''000100000002'', 3, ''077'', localtimestamp, localtimestamp)', '23503'),
+      ('INSERT INTO pessoa_grupo_aux VALUES (''000100000002'', 3, ''001'', localtimestamp,
+          localtimestamp - interval ''1 day'')', '23514'),
+      ('INSERT INTO mensagem (matricula, texto, inicio, fim) VALUES (''000100000002'', ''X'', current_date,
+          current_date - 1)', '23514'),
+      ('INSERT INTO terminal (end_ip, descricao, planta) VALUES (''127.0.0.99'', ''X'', ''001'')', '23514'),
+      ('INSERT INTO cp_nb (end_ip, comando) VALUES (''127.0.0.11'', ''01'')', '23514'),
+      ('INSERT INTO pend_on003 (end_ip, ns, identificador) VALUES (''127.0.0.11'', 1, ''20121231235959'')', '23514'),
+      ('INSERT INTO dig_carga (end_ip, matricula) VALUES (''127.0.0.11'', ''000100000001'')', '23514'),
+      ('INSERT INTO atu_smart (nserial, identificador, end_ip) VALUES (9, ''31121312000000'', ''x'')', '23514'),
+      ('UPDATE parametro SET valor = ''90'' WHERE chave = ''SENHA_DESLOCAMENTO''', '23514'),
+      ('UPDATE parametro SET valor = ''trinta'' WHERE chave = ''LIM_TEMPO_CRED''', '23514')
+    ) AS v(comando, esperado) LOOP
+    BEGIN
+      EXECUTE c.comando;
+      st := 'accepted';
+    EXCEPTION WHEN OTHERS THEN
+      st := SQLSTATE;
+    END;
+    PERFORM pg_temp.chk(st = c.esperado, format('%s: %s, expected %s', c.comando, st, c.esperado));
+  END LOOP;
+  PERFORM pg_temp.chk((SELECT nretorno FROM sqlins_credlog('00010000ZZ01', '2026121712300A', 1)) = -1,
+                      'credit log of a credential that is not one: -1');
+END $$;
+
+-- A record that cannot be built (rows written before the constraints, or past them) is
+-- that person's error: -1 with every output NULL, never a database error (only a warning
+-- in the database's log, kept out of this output).
+BEGIN;
+SET LOCAL client_min_messages = error;
+DO $$
+DECLARE
+  r record;
+BEGIN
+  EXECUTE (SELECT format('ALTER TABLE pessoa DROP CONSTRAINT %I', conname) FROM pg_constraint
+            WHERE conrelid = 'pessoa'::regclass AND pg_get_constraintdef(oid) LIKE '%refeicao_chave ~%');
+  EXECUTE (SELECT format('ALTER TABLE pessoa DROP CONSTRAINT %I', conname) FROM pg_constraint
+            WHERE conrelid = 'pessoa'::regclass AND contype = 'f' AND pg_get_constraintdef(oid) LIKE 'FOREIGN KEY (grupo) %');
+  UPDATE pessoa SET refeicao_chave = 'ÇÇÇÇÇÇÇÇÇÇ' WHERE matricula = '000100000002';
+  UPDATE pessoa SET grupo = '098' WHERE matricula = '000100000003';
+  FOR r IN SELECT * FROM sqlcon_acesso8('000100000002', '3', 'x')
+           UNION ALL SELECT * FROM sqlcon_acesso8('000100000003', '3', 'x') LOOP
+    PERFORM pg_temp.chk(r.retsql = -1 AND num_nonnulls(r.*) = 1, 'unbuildable record: -1, outputs NULL');
+  END LOOP;
+  PERFORM pg_temp.chk((SELECT retsql FROM sqlcon_acesso8('000100000001', '3', NULL)) = 1, 'the others still pass');
+END $$;
+ROLLBACK;
+
+-- The outcome of a command closes that command, not another one.
+DO $$
+DECLARE
+  ip text := '127.000.000.017';
+BEGIN
+  INSERT INTO cp_nb (end_ip, comando) VALUES (ip, '03');
+  PERFORM pg_temp.chk((SELECT retsql FROM sqlolha_alarme_tcp(ip)) = 0, 'command 03 runs');
+  PERFORM pg_temp.chk((SELECT retorno FROM sqlgrava_cp_novell_tcp(ip, '0050' || repeat(' ', 15))) = -2
+                      AND (SELECT st FROM cp_nb WHERE end_ip = ip AND comando = '03') = '6',
+                      'an outcome of command 05 leaves the running command 03 open');
+  PERFORM pg_temp.chk((SELECT retorno FROM sqlgrava_cp_novell_tcp(ip, '6380' || repeat(' ', 15))) = 0
+                      AND (SELECT st FROM cp_nb WHERE end_ip = ip AND comando = '03') = '6',
+                      'renumbered 38, still running');
+  PERFORM pg_temp.chk((SELECT retorno FROM sqlgrava_cp_novell_tcp(ip, '0030' || repeat(' ', 15))) = 0,
+                      'outcome of command 03');
+  PERFORM pg_temp.chk((SELECT st FROM cp_nb WHERE end_ip = ip AND comando = '03') = '0', 'command 03 executed');
+END $$;
+
+-- The group rule's band set is the one of the passage's weekday: the date the terminal was
+-- last looked up with, when it is within a day of the terminal's clock.
+DO $$
+DECLARE
+  ip text := '127.000.000.015';
+  -- band 1 of weekday d (1 Sunday .. 7 Saturday) is 00:00-00:0d
+  banda text[] := ARRAY(SELECT rpad('0000000' || d, 56, '0') FROM generate_series(1, 7) AS d);
+BEGIN
+  INSERT INTO grupo (codigo, descricao, fx_dom, fx_seg, fx_ter, fx_qua, fx_qui, fx_sex, fx_sab)
+  VALUES ('099', 'Um dia por faixa', banda[1], banda[2], banda[3], banda[4], banda[5], banda[6], banda[7]);
+  PERFORM pg_temp.chk((SELECT cfaixa FROM sqlgrp_set_fx_tcp(ip, '099'))
+                      = banda[extract(dow FROM current_date)::integer + 1], 'no date looked up: the clock');
+  PERFORM sqlcons_term_fer_tcp418(ip, to_char(current_date - 1, 'DDMMYY'));
+  PERFORM pg_temp.chk((SELECT cfaixa FROM sqlgrp_set_fx_tcp(ip, '099'))
+                      = banda[extract(dow FROM current_date - 1)::integer + 1], 'yesterday''s passage');
+  PERFORM sqlcons_term_fer_tcp418(ip, '000000');
+  PERFORM pg_temp.chk((SELECT cfaixa FROM sqlgrp_set_fx_tcp(ip, '099'))
+                      = banda[extract(dow FROM current_date - 1)::integer + 1], 'an upload''s lookup keeps it');
+  PERFORM sqlcons_term_fer_tcp418(ip, to_char(current_date - 10, 'DDMMYY'));
+  PERFORM pg_temp.chk((SELECT cfaixa FROM sqlgrp_set_fx_tcp(ip, '099'))
+                      = banda[extract(dow FROM current_date)::integer + 1], 'a date far from the clock is not used');
+  DELETE FROM grupo WHERE codigo = '099';
+END $$;
+
+-- A person's row held by another session for longer than the write-backs wait (2 s): they
+-- ask the server to try again. (Shorter holds: schema_db_tests.)
 BEGIN;
 SELECT 1 FROM pessoa WHERE matricula = '000100000001' FOR UPDATE;
 SELECT 1 FROM beneficio_credito WHERE matricula = '000100000001' FOR UPDATE;
 \set r1 `psql -X -A -t -c "SELECT retorno FROM sqlat_tab_acesso_intj2('000100000001' || repeat('0', 69), '', NULL)"`
 \set r2 `psql -X -A -t -c "SELECT retorno FROM sqlat_tab_benef2('24', '00010000000119', '')"`
 \set r3 `psql -X -A -t -c "SELECT retorno FROM sqlat_dados_smart('000100000001' || repeat('0', 48), NULL, 0, 1)"`
+\set r4 `psql -X -A -t -c "SELECT retorno FROM sqlat_tab_datahora('000100000001' || repeat('0', 60))"`
+-- A released exit stored meanwhile: the passage is kept, only the last exit is not written.
+\set r5 `PGOPTIONS=-cclient_min_messages=error psql -X -A -t -c "SELECT ret FROM sqlbloco_col_dam00_tcp('000100000001' || '171226' || '1830' || '99' || '01' || '1' || '127.000.000.011' || '00' || '1', 1)"`
 COMMIT;
-SELECT pg_temp.chk(:'r1' = '-3' AND :'r2' = '-3' AND :'r3' = '-3',
-                   format('locked rows give -3 (got %s, %s, %s)', :'r1', :'r2', :'r3'));
+SELECT pg_temp.chk(:'r1' = '-3' AND :'r2' = '-3' AND :'r3' = '-3' AND :'r4' = '-3',
+                   format('locked rows give -3 (got %s, %s, %s, %s)', :'r1', :'r2', :'r3', :'r4'));
+SELECT pg_temp.chk(:'r5' = '0' AND (SELECT count(*) FROM passagem WHERE matricula = '000100000001'
+                                      AND dt_passagem = timestamp '2026-12-17 18:30') = 1
+                   AND (SELECT ult_saida FROM pessoa WHERE matricula = '000100000001') IS NULL,
+                   'a passage stored while the person''s row is held is kept, without its last exit');

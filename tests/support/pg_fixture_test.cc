@@ -110,25 +110,11 @@ TEST(LogonTest, TcpLogonNeedsTheRightPassword) {
   }
 }
 
-// Both roles work with data only: every table and function of the template is open to
-// them (grants.sql runs after all of them), the schema itself is not.
-TEST(LogonTest, RolesReachEveryTableAndFunctionButCannotChangeTheSchema) {
+// Both roles log on to a copy of the template and work through its functions; neither can
+// change the schema. (What each may run and read: tests/schema, RightsTest.)
+TEST(LogonTest, RolesWorkThroughTheFunctionsButCannotChangeTheSchema) {
   const PgEnv& env = RequirePgEnv();
   ScratchDb db;
-  for (const std::string& role : {env.main_user, env.second_user}) {
-    EXPECT_EQ(
-        db.QueryValue("SELECT count(*) FROM pg_class WHERE relnamespace = 'public'::regnamespace"
-                      " AND relkind IN ('r', 'p', 'v') AND NOT has_table_privilege('" +
-                      role + "', oid, 'SELECT, INSERT, UPDATE, DELETE')"),
-        "0"s)
-        << role;
-    EXPECT_EQ(
-        db.QueryValue("SELECT count(*) FROM pg_proc WHERE pronamespace = 'public'::regnamespace"
-                      " AND NOT has_function_privilege('" +
-                      role + "', oid, 'EXECUTE')"),
-        "0"s)
-        << role;
-  }
   PgConn conn = Connect(db.uri(), env.second_user, env.second_password);
   EXPECT_EQ(QueryValue(conn.get(), "SELECT retorno > 0 FROM sqlident_conex('CAUSU')"), "t"s);
   try {

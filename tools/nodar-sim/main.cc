@@ -26,6 +26,18 @@
 // decision on Y; 16 for uploads), --column <access column>, --zone <terminal zone>,
 // --checks <hex, I>, --pin-entered <6 digits, I>, --consult (K: consult the person
 // anyway), --no-w (present the badge but never answer Y).
+//
+// Load (for scripts/bench.sh; see tools/nodar-sim/load.h):
+//
+//   --load closed|open --count N [--rate R] [--duration S] [--people P] [--local A]
+//
+// connects N terminals from --local upwards (default 127.1.0.1, the site of
+// tools/bench/fill_site.sql), waits until all are in service, then presents the site's
+// badges for S seconds (default 30): back to back at every terminal (closed), or R
+// passages per second spread over the terminals (open). Prints its figures as name=value
+// lines: terminals in service and the time they took, passages, released passages,
+// failures, passages per second, V->Y and W->Z in microseconds (p50, p99, p99.9), and its
+// own CPU time.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +47,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/nodar-sim/load.h"
 #include "tools/nodar-sim/nodar_sim.h"
 #include "tools/nodar-sim/passages.h"
 
@@ -66,7 +79,9 @@ int Usage() {
           "               [--at \"AAAA-MM-DD hh:mm\"] [--exit] [--pin] [--meal] [--templates]\n"
           "               [--biometric] [--family F] [--vehicle HEX] [--function N]\n"
           "               [--decision N] [--column C] [--zone Z] [--checks HEX]\n"
-          "               [--pin-entered DIGITOS] [--consult] [--no-w]\n");
+          "               [--pin-entered DIGITOS] [--consult] [--no-w]\n"
+          "       nodar-sim --load closed|open --count N [--rate R] [--duration S]\n"
+          "               [--people P] [--local A] [--server A] [--port P]\n");
   return 2;
 }
 
@@ -143,6 +158,34 @@ bool RunPassage(Terminal& t, const PassageArgs& a) {
   return true;
 }
 
+// The load of a benchmark; its figures as name=value lines.
+int RunLoadMode(const Options& o, bool local_given, int count, double rate, double duration,
+                int people) {
+  sim::LoadOptions lo;
+  lo.base = o;
+  if (local_given) lo.first_local = o.local;
+  lo.terminals = count;
+  lo.rate = rate;
+  lo.duration_s = duration;
+  lo.people = people;
+  sim::LoadResult r = sim::RunLoad(lo);
+  printf("terminals=%d\nin_service=%d\nstartup_attempts=%d\nstartup_s=%.2f\n", count, r.in_service,
+         r.attempts, r.startup_s);
+  printf("run_s=%.2f\npassages=%llu\nreleased=%llu\nfailed=%llu\npassages_per_s=%.1f\n", r.run_s,
+         static_cast<unsigned long long>(r.passages), static_cast<unsigned long long>(r.released),
+         static_cast<unsigned long long>(r.failed),
+         r.run_s > 0 ? static_cast<double>(r.passages) / r.run_s : 0.0);
+  for (auto* samples : {&r.v_to_y_us, &r.w_to_z_us}) {
+    const char* name = samples == &r.v_to_y_us ? "v_to_y" : "w_to_z";
+    const uint32_t p50 = sim::Percentile(*samples, 0.50);
+    const uint32_t p99 = sim::Percentile(*samples, 0.99);
+    const uint32_t p999 = sim::Percentile(*samples, 0.999);
+    printf("%s_p50_us=%u\n%s_p99_us=%u\n%s_p999_us=%u\n", name, p50, name, p99, name, p999);
+  }
+  printf("sim_cpu_s=%.2f\n", r.cpu_s);
+  return r.in_service == count && r.failed == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,6 +195,10 @@ int main(int argc, char** argv) {
   int wait_s = 0;
   bool wait_given = false;
   int count = 0;
+  std::string load;
+  bool local_given = false;
+  double rate = 0, duration = 30;
+  int people = 100000;
   PassageArgs pa;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -192,6 +239,16 @@ int main(int argc, char** argv) {
       o.port = std::atoi(v.c_str());
     } else if (a == "--local") {
       o.local = v;
+      local_given = true;
+    } else if (a == "--load") {
+      if (v != "closed" && v != "open") return Usage();
+      load = v;
+    } else if (a == "--rate") {
+      rate = std::atof(v.c_str());
+    } else if (a == "--duration") {
+      duration = std::atof(v.c_str());
+    } else if (a == "--people") {
+      people = std::atoi(v.c_str());
     } else if (a == "--type") {
       o.type = static_cast<uint8_t>(std::atoi(v.c_str()));
     } else if (a == "--address") {
@@ -245,6 +302,10 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (!load.empty()) {
+    if (count < 1 || people < 1 || duration <= 0 || (load == "open") != (rate > 0)) return Usage();
+    return RunLoadMode(o, local_given, count, load == "open" ? rate : 0, duration, people);
+  }
   if (count > 0) {
     vonel::sim::FleetOptions fo;
     fo.base = o;
