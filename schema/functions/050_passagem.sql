@@ -4,7 +4,8 @@
 --   1-12 credential, 13-18 date DDMMYY, 19-22 time hhmm, 23-24 event (hex), 25-26 access
 --   code, 27 direction ('0' entry, '1' exit), 28-42 terminal, 43-44 auxiliary byte (hex),
 --   45 '1' on line / '0' stored directly, 46-60 extra identifier or plate (optional),
---   61-82 coordinates (optional).
+--   61-82 coordinates (optional), 83-97 the vehicle plate when the extra identifier field
+--   holds an identifier (optional).
 -- The record is kept whole with its arrival time whatever it holds; fields that do not
 -- read are NULL. A released exit also becomes the person's last exit (work-day rest rule)
 -- when it is later than the one stored; a person's row held by another session beyond
@@ -18,20 +19,22 @@ DECLARE
   v_cod integer;
   v_mat text;
 BEGIN
-  -- A length byte in front (45, 60, 75 or 82 as a character) is dropped.
-  IF length(s) > 1 AND ascii(s) = length(s) - 1 AND left(s, 1) !~ '[0-9A-Fa-f]' THEN
+  -- A length byte in front (45, 60, 82 or 97 as a character) is dropped: a record text is
+  -- at most 97 characters long, so a 98th means the first is its length.
+  IF length(s) > 1 AND ascii(s) = length(s) - 1
+     AND (left(s, 1) !~ '[0-9A-Fa-f]' OR length(s) = 98) THEN
     s := substr(s, 2);
   END IF;
   v_mat := nullif(rtrim(substr(s, 1, 12)), '');
   v_dt := aux_ts(substr(s, 13, 6) || substr(s, 19, 4));
   v_cod := aux_int(substr(s, 25, 2));
   INSERT INTO passagem (origem, ntipo, matricula, dt_passagem, evento, cod_acesso, sentido,
-                        end_ip, aux, marca, ident_extra, coordenadas, registro)
+                        end_ip, aux, marca, ident_extra, coordenadas, placa, registro)
   VALUES (p_origem, p_tipo, v_mat, v_dt, nullif(substr(s, 23, 2), ''), v_cod,
           nullif(substr(s, 27, 1), ''), nullif(rtrim(substr(s, 28, 15)), ''),
           nullif(substr(s, 43, 2), ''), nullif(substr(s, 45, 1), ''),
           nullif(rtrim(substr(s, 46, 15)), ''), nullif(rtrim(substr(s, 61, 22)), ''),
-          coalesce(p_reg, ''));
+          nullif(rtrim(substr(s, 83, 15)), ''), coalesce(p_reg, ''));
   IF substr(s, 27, 1) = '1' AND aux_liberado(v_cod) AND v_dt IS NOT NULL THEN
     BEGIN
       UPDATE pessoa p SET ult_saida = v_dt

@@ -19,6 +19,7 @@ CREATE TABLE passagem (
   marca     char(1),                 -- '1' on line, '0' uploaded record stored directly
   ident_extra varchar(15),           -- extra identifier or vehicle plate
   coordenadas varchar(22),
+  placa     varchar(15),             -- vehicle plate when an extra identifier is also present
   registro  text NOT NULL,
   dt_chegada timestamp NOT NULL DEFAULT clock_timestamp()::timestamp(0)
 );

@@ -491,6 +491,31 @@ TEST_F(ConsultationTest, ActionBetweenYAndWWaitsAndTheRecordIsUpdated) {
       << Out();
 }
 
+// An operator holds Ana's row for a second while her passage result arrives: the
+// write-back waits for the row instead of failing, her passage reaches the record, and the
+// operator's change to the row survives it.
+TEST_F(ConsultationTest, WriteBackUnderARowHeldForASecondSucceedsAndKeepsTheHoldersChange) {
+  Start();
+  auto t = Connect("127.0.0.11");
+  const sim::Passage when = Now();
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildV("000100000001", when, {}))), "59 30 00 99 00 00 ");
+  pgtest::PgConn op = pgtest::Connect(pgtest::RequirePgEnv().admin + " dbname=" + db_.name());
+  pgtest::Exec(op.get(), "BEGIN; UPDATE pessoa SET status = '1' WHERE matricula = '000100000001'");
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    pgtest::Exec(op.get(), "COMMIT");
+  });
+  EXPECT_EQ(Hex(Exchange(*t, sim::BuildW(16, 0, false, when, 5))), "5A ");
+  release.join();
+  EXPECT_EQ(Query("SELECT status || ' ' || posicao || ' ' || ult_passagem FROM pessoa "
+                  "WHERE matricula = '000100000001'"),
+            "1 05 " + DateTime(when));
+  EXPECT_EQ(Query("SELECT count(*) FROM passagem WHERE matricula = '000100000001'"), "1");
+  EXPECT_TRUE(Contains(Out(), "Atualizou Matrícula...\n")) << Out();
+  EXPECT_FALSE(Contains(Out(), "adiada")) << Out();
+  EXPECT_FALSE(Contains(Out(), "warm start")) << Out();
+}
+
 TEST_F(ConsultationTest, NoPassageResultWithinSixtySecondsWritesNotice14AndWarmStarts) {
   Start({"--link-second-ms=20"});  // 60 seconds last 1.2 s
   auto t = Connect("127.0.0.11");

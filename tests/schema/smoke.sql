@@ -492,6 +492,17 @@ BEGIN
   SELECT * INTO r FROM passagem WHERE origem = 'dam03';
   PERFORM pg_temp.chk(r.marca = '0' AND r.sentido = '1' AND r.registro LIKE '-%', 'dam03 fields');
   PERFORM pg_temp.chk((SELECT ident_extra FROM passagem WHERE origem = 'dam01') = '0A1B2C3D4E5F', 'extra identifier');
+  -- An extra identifier and a plate: the plate has its own field after the coordinates,
+  -- with or without the length byte (97, the letter a) in front.
+  PERFORM pg_temp.chk((SELECT ret FROM sqlbloco_col_dam00_tcp(
+                         overlay(base PLACING '000100000098' FROM 1) || rpad('0A1B2C3D4E5F', 15)
+                         || repeat(' ', 22) || rpad('ABC1D23', 15), 3)) = 0, 'record with a plate');
+  PERFORM pg_temp.chk((SELECT ret FROM sqlbloco_col_dam00_tcp(
+                         chr(97) || overlay(base PLACING '000100000099' FROM 1) || rpad('0A1B2C3D4E5F', 15)
+                         || repeat(' ', 22) || rpad('ABC1D23', 15), 3)) = 0, 'record with a plate and its length');
+  PERFORM pg_temp.chk((SELECT count(*) FROM passagem WHERE matricula IN ('000100000098', '000100000099')
+                         AND ident_extra = '0A1B2C3D4E5F' AND coordenadas IS NULL AND placa = 'ABC1D23'
+                         AND dt_passagem = timestamp '2026-12-17 18:00') = 2, 'plate field');
   PERFORM pg_temp.chk((SELECT ult_saida FROM pessoa WHERE matricula = '000100000029') = timestamp '2026-12-17 18:00'
                       OR (SELECT ult_saida FROM pessoa WHERE matricula = '000100000029') > timestamp '2026-12-17 18:00',
                       'released exit becomes the last exit');
