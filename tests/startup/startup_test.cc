@@ -190,14 +190,16 @@ TEST(StartupTest, WatchdogNumberThatIsNoPipeIsLeftAlone) {
 // and a non-zero exit code, so that whoever runs it (and its watchdog) sees it.
 TEST(StartupTest, PortInUseEndsTheStartUpWithAnError) {
   pgtest::ScratchDb db;
-  const int port = testproc::FreeTcpPort();
+  // The kernel picks the port, so that no other test can take it in between.
   int busy = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
   addr.sin_addr.s_addr = htonl(INADDR_ANY);
   ASSERT_EQ(bind(busy, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   ASSERT_EQ(listen(busy, 1), 0);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(getsockname(busy, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const int port = ntohs(addr.sin_port);
   testproc::VonelServer server(db.uri(), {"PORTA=" + std::to_string(port)}, {}, false);
   EXPECT_EQ(server.process().Wait(20000), 3);
   const std::string text =
