@@ -2,7 +2,7 @@
 # The benchmark: the server against a database of a site's size, and the same work done
 # by pgbench straight on the database, so that what the server adds shows. As root:
 #
-#   scripts/bench.sh [--closed N] [--nconbd C] [--rate R] [--duration S] [--tiny]
+#   scripts/bench.sh [--closed N[,N...]] [--nconbd C] [--rate R] [--duration S] [--tiny]
 #                    [--people P] [--terminals T] [--passages X] [--keep-cluster]
 #
 # It runs its own PostgreSQL 15 cluster (apart from the project's shared one, because it
@@ -15,17 +15,19 @@
 #
 #   0. the scan check of the tests (tests/schema/site_paths.sql) on this site, and each
 #      call of a passage alone, on one session (pgbench, statement latencies);
-#   1. closed loop: N terminals (default 20) present badges back to back to the server,
-#      which has C database contexts (NCONBD, default 20);
+#   1. closed loop: N terminals present badges back to back to the server, which has C
+#      database contexts (NCONBD, default 20); for each N of the list (default 10,50,200):
 #   2. pgbench, closed loop, with the calls the server makes for each passage (tools/bench/
 #      passagem.sql), on min(N, C) sessions: passages per second of both and their ratio,
 #      and the calls per passage and the database's time per call (pg_stat_statements);
-#   3. open loop: all T terminals connected (the time they take to be in service is
-#      measured), R passages per second (default 100) spread over them: V->Y and W->Z
-#      p50, p99, p99.9 as the terminals see them;
+#   3. open loop: all T terminals connecting at once (the time they take to be in service
+#      and the connections the kernel's listen queue dropped meanwhile are measured), R
+#      passages per second (default 200) spread over them: V->Y and W->Z p50, p99, p99.9
+#      as the terminals see them;
 #   4. pgbench, open loop, at the same rate, the V calls and the W calls as two scripts
 #      (tools/bench/v.sql, w.sql) with per-transaction logs: the database's own p50, p99
-#      and p99.9 of each.
+#      and p99.9 of each;
+#   5. idle: all T terminals connected and presenting nothing: the server's CPU and RSS.
 #
 # Also the server's CPU, RSS and threads and the simulator's own CPU in each run. --tiny
 # runs all of it on a small site for a few seconds, to check that it works. The figures
@@ -39,7 +41,7 @@ export VONEL_PGPORT="${VONEL_BENCH_PGPORT:-54375}"
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 people=100000 terminals=1000 passages=7300000 credlog=1000000 historico=1000000
-closed=20 nconbd=20 rate=100 duration=60 keep_cluster=0
+closed=10,50,200 nconbd=20 rate=200 duration=60 keep_cluster=0
 while (($#)); do
   case "$1" in
     --closed) closed="$2"; shift ;;
@@ -52,16 +54,20 @@ while (($#)); do
     --keep-cluster) keep_cluster=1 ;;
     --tiny)
       people=2000 terminals=40 passages=20000 credlog=20000 historico=20000
-      closed=4 nconbd=2 rate=20 duration=5 ;;
-    *) vonel_die "usage: $0 [--closed N] [--nconbd C] [--rate R] [--duration S] [--tiny] [--people P] [--terminals T] [--passages X] [--keep-cluster]" ;;
+      closed=2,4 nconbd=2 rate=20 duration=5 ;;
+    *) vonel_die "usage: $0 [--closed N[,N...]] [--nconbd C] [--rate R] [--duration S] [--tiny] [--people P] [--terminals T] [--passages X] [--keep-cluster]" ;;
   esac
   shift
 done
-for v in people terminals passages closed nconbd rate duration; do
+for v in people terminals passages nconbd rate duration; do
   [[ "${!v}" =~ ^[0-9]+$ && "${!v}" -gt 0 ]] || vonel_die "--$v must be a positive whole number"
 done
 ((terminals <= 1000)) || vonel_die "the server serves at most 1000 terminals"
-((closed <= terminals)) || vonel_die "--closed cannot exceed the site's $terminals terminals"
+IFS=, read -r -a closed_list <<<"$closed"
+for n in "${closed_list[@]}"; do
+  [[ "$n" =~ ^[0-9]+$ && "$n" -gt 0 ]] || vonel_die "--closed takes positive whole numbers, comma-separated"
+  ((n <= terminals)) || vonel_die "--closed cannot exceed the site's $terminals terminals"
+done
 [[ $EUID -eq 0 ]] || vonel_die "run as root (the benchmark's cluster runs as the postgres user)"
 
 build="$VONEL_BUILD_DIR"
@@ -178,7 +184,6 @@ sample_server() {
   while kill -0 "$server_pid" 2>/dev/null; do server_mem; sleep 1; done >"$1"
 }
 
-sessions=$((closed < nconbd ? closed : nconbd))
 # Before each run: the statistics emptied, and a checkpoint, so that none falls in the run
 # because of the one before.
 stmts_reset() { vonel_psql "$db" -At -c 'SELECT pg_stat_statements_reset()' -c 'CHECKPOINT' >/dev/null; }
@@ -209,41 +214,69 @@ stmts_reset
 pgbench_ -c 1 -j 1 -T "$((duration < 10 ? duration : 10))" -r -f "$bench_dir/passagem.sql" \
   >"$last/pgbench_single.txt"
 
-# ---- 1. The server, closed loop.
-vonel_say "1/4 server, closed loop: $closed terminals for $duration s"
-stmts_reset
-sample_server "$last/closed.mem" &
-sampler=$!
-cpu0="$(server_cpu)"
-"$sim" --load closed --count "$closed" --duration "$duration" --people "$people" --port "$port" \
-  >"$last/closed.txt" || true
-cpu1="$(server_cpu)"
-kill "$sampler" 2>/dev/null || true
-stmts_save "$last/closed.stmts"
+# The kernel's count of connections dropped because a listen queue was full (system-wide;
+# nothing else on this machine listens under such a load).
+listen_drops() { awk '/^TcpExt:/ { if (!h) { for (i = 1; i <= NF; i++) n[$i] = i; h = 1 } else print $n["ListenDrops"] }' /proc/net/netstat; }
 
-# ---- 2. pgbench, closed loop, the same calls per passage.
-vonel_say "2/4 pgbench, closed loop: $sessions sessions for $duration s"
-stmts_reset
-pgbench_ -c "$sessions" -j "$sessions" -T "$duration" -f "$bench_dir/passagem.sql" >"$last/pgbench_closed.txt"
-stmts_save "$last/pgbench_closed.stmts"
+# ---- 1 and 2. Closed loop, for each N: the server, then pgbench on as many sessions as
+# the server has database contexts for N terminals.
+for n in "${closed_list[@]}"; do
+  sessions=$((n < nconbd ? n : nconbd))
+  vonel_say "1/5 server, closed loop: $n terminals for $duration s"
+  stmts_reset
+  sample_server "$last/closed_$n.mem" &
+  sampler=$!
+  cpu0="$(server_cpu)"
+  "$sim" --load closed --count "$n" --duration "$duration" --people "$people" --port "$port" \
+    >"$last/closed_$n.txt" || true
+  cpu1="$(server_cpu)"
+  kill "$sampler" 2>/dev/null || true
+  echo "$cpu0 $cpu1" >"$last/closed_$n.cpu"
+  stmts_save "$last/closed_$n.stmts"
 
-# ---- 3. The server, open loop over every terminal.
-vonel_say "3/4 server, open loop: $terminals terminals, $rate passages/s for $duration s"
+  vonel_say "2/5 pgbench, closed loop: $sessions sessions for $duration s"
+  stmts_reset
+  pgbench_ -c "$sessions" -j "$sessions" -T "$duration" -f "$bench_dir/passagem.sql" >"$last/pgbench_closed_$n.txt"
+  stmts_save "$last/pgbench_closed_$n.stmts"
+done
+
+# ---- 3. The server, open loop over every terminal, all connecting at once.
+vonel_say "3/5 server, open loop: $terminals terminals connecting at once, $rate passages/s for $duration s"
 stmts_reset
 sample_server "$last/open.mem" &
 sampler=$!
+drops0="$(listen_drops)"
 cpu2="$(server_cpu)"
-"$sim" --load open --count "$terminals" --rate "$rate" --duration "$duration" --people "$people" --port "$port" \
-  >"$last/open.txt" || true
+"$sim" --load open --count "$terminals" --starting "$terminals" --rate "$rate" --duration "$duration" \
+  --people "$people" --port "$port" >"$last/open.txt" || true
 cpu3="$(server_cpu)"
+drops1="$(listen_drops)"
 kill "$sampler" 2>/dev/null || true
 stmts_save "$last/open.stmts"
 
 # ---- 4. pgbench, open loop at the same rate: V and W as two scripts.
-vonel_say "4/4 pgbench, open loop: $rate V and $rate W per second for $duration s"
+open_sessions=$((terminals < nconbd ? terminals : nconbd))
+vonel_say "4/5 pgbench, open loop: $rate V and $rate W per second for $duration s"
 mkdir -p "$last/pgbench_log"
-(cd "$last/pgbench_log" && pgbench_ -c "$sessions" -j "$sessions" -T "$duration" -R $((2 * rate)) \
+(cd "$last/pgbench_log" && pgbench_ -c "$open_sessions" -j "$open_sessions" -T "$duration" -R $((2 * rate)) \
   -f "$bench_dir/v.sql@1" -f "$bench_dir/w.sql@1" --log --log-prefix=tx >"$last/pgbench_open.txt")
+
+# ---- 5. Idle: every terminal connected, nothing presented; the server measured only once
+# all are in service.
+vonel_say "5/5 server, idle: $terminals terminals for $duration s"
+idle_out="$last/idle.txt"
+"$sim" --load idle --count "$terminals" --starting "$terminals" --duration "$duration" \
+  --people "$people" --port "$port" >"$idle_out" &
+idle_pid=$!
+until grep -qs '^ready=1' "$idle_out" || ! kill -0 "$idle_pid" 2>/dev/null; do sleep 0.05; done
+cpu4="$(server_cpu)"
+t4=$SECONDS
+sample_server "$last/idle.mem" &
+sampler=$!
+wait "$idle_pid" 2>/dev/null || true
+cpu5="$(server_cpu)"
+t5=$SECONDS
+kill "$sampler" 2>/dev/null || true
 
 kill -TERM "$server_pid"
 wait "$server_pid" 2>/dev/null || true
@@ -262,43 +295,50 @@ pg_percentiles() {
 ms() { awk -v us="$1" 'BEGIN { if (us == "-") print "-"; else printf "%.2f", us / 1000 }'; }
 max_mem() { awk '$1 > r { r = $1 } $2 > t { t = $2 } END { printf "%d MB RSS, %d threads", r / 1024, t }' "$1"; }
 
-srv_closed="$(value passages_per_s "$last/closed.txt")"
-pgb_tps="$(sed -n 's/^tps = \([0-9.]*\) .*/\1/p' "$last/pgbench_closed.txt" | head -n 1 | awk '{ printf "%.1f", $1 }')"
-passages_closed="$(value passages "$last/closed.txt")"
-pgb_tx="$(sed -n 's/^number of transactions actually processed: \([0-9]*\).*/\1/p' "$last/pgbench_closed.txt")"
 read -r pv50 pv99 pv999 <<<"$(pg_percentiles 0)"
 read -r pw50 pw99 pw999 <<<"$(pg_percentiles 1)"
 {
   echo "Benchmark of $(date '+%Y-%m-%d %H:%M') on $(nproc) CPUs ($(lscpu | sed -n 's/^Model name: *//p' | head -n 1)), $(free -g | awk '/^Mem:/ { print $2 }') GB"
   echo "site: $people people, $terminals terminals, $passages passages, $credlog credit uses, $historico finished pending items ($size)"
   echo "server: NCONBD $nconbd, NSEMAF 20, TEMPOSEMAF 0; $duration s per run"
+  echo "commit: $(cd "$VONEL_REPO" && git describe --always --dirty 2>/dev/null || echo unknown)"
   echo
   echo "scan check (tests/schema/site_paths.sql): $scan_check"
   echo "each call of a passage alone (one session, ms with the round trip):"
   awk '/SELECT \* FROM sql/ { match($0, /sql[a-z0-9_]+/); printf "    %-28s %s ms\n", substr($0, RSTART, RLENGTH), $1 }' \
     "$last/pgbench_single.txt"
   echo
-  echo "closed loop, $closed terminals / pgbench on $sessions sessions:"
-  printf '  passages/s  server %s, pgbench %s, server/pgbench %s\n' "$srv_closed" "$pgb_tps" \
-    "$(awk -v a="$srv_closed" -v b="$pgb_tps" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')"
-  printf '  server: %s released of %s passages, %s failed; V->Y p50 %s ms, p99 %s ms; W->Z p50 %s ms, p99 %s ms\n' \
-    "$(value released "$last/closed.txt")" "$passages_closed" "$(value failed "$last/closed.txt")" \
-    "$(ms "$(value v_to_y_p50_us "$last/closed.txt")")" "$(ms "$(value v_to_y_p99_us "$last/closed.txt")")" \
-    "$(ms "$(value w_to_z_p50_us "$last/closed.txt")")" "$(ms "$(value w_to_z_p99_us "$last/closed.txt")")"
-  printf '  server CPU %.1f s (%.0f%% of one core), %s; simulator CPU %s s\n' \
-    "$(awk -v a="$cpu0" -v b="$cpu1" 'BEGIN { print b - a }')" \
-    "$(awk -v a="$cpu0" -v b="$cpu1" -v d="$duration" 'BEGIN { print (b - a) * 100 / d }')" \
-    "$(max_mem "$last/closed.mem")" "$(value sim_cpu_s "$last/closed.txt")"
-  echo "  calls per passage and database ms per call (pg_stat_statements):"
-  LC_ALL=C join -a 1 -a 2 -e - -o 0,1.2,1.3,2.2,2.3 "$last/closed.stmts" "$last/pgbench_closed.stmts" |
-    awk -v ps="$passages_closed" -v pt="$pgb_tx" '{
-      printf "    %-28s server %5s x %6s ms   pgbench %5s x %6s ms\n", $1,
-        ($2 == "-" || ps == 0) ? "-" : sprintf("%.2f", $2 / ps), $3,
-        ($4 == "-" || pt == 0) ? "-" : sprintf("%.2f", $4 / pt), $5 }'
-  echo
+  for n in "${closed_list[@]}"; do
+    sessions=$((n < nconbd ? n : nconbd))
+    srv="$(value passages_per_s "$last/closed_$n.txt")"
+    pgb="$(sed -n 's/^tps = \([0-9.]*\) .*/\1/p' "$last/pgbench_closed_$n.txt" | head -n 1 | awk '{ printf "%.1f", $1 }')"
+    srv_n="$(value passages "$last/closed_$n.txt")"
+    pgb_n="$(sed -n 's/^number of transactions actually processed: \([0-9]*\).*/\1/p' "$last/pgbench_closed_$n.txt")"
+    read -r c0 c1 <"$last/closed_$n.cpu"
+    echo "closed loop, $n terminals / pgbench on $sessions sessions:"
+    printf '  passages/s  server %s, pgbench %s, server/pgbench %s\n' "$srv" "$pgb" \
+      "$(awk -v a="$srv" -v b="$pgb" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')"
+    printf '  server: %s released of %s passages, %s failed; V->Y p50 %s ms, p99 %s ms; W->Z p50 %s ms, p99 %s ms\n' \
+      "$(value released "$last/closed_$n.txt")" "$srv_n" "$(value failed "$last/closed_$n.txt")" \
+      "$(ms "$(value v_to_y_p50_us "$last/closed_$n.txt")")" "$(ms "$(value v_to_y_p99_us "$last/closed_$n.txt")")" \
+      "$(ms "$(value w_to_z_p50_us "$last/closed_$n.txt")")" "$(ms "$(value w_to_z_p99_us "$last/closed_$n.txt")")"
+    printf '  server CPU %.1f s (%.0f%% of one core, %.2f ms per passage), %s; simulator CPU %s s\n' \
+      "$(awk -v a="$c0" -v b="$c1" 'BEGIN { print b - a }')" \
+      "$(awk -v a="$c0" -v b="$c1" -v d="$duration" 'BEGIN { print (b - a) * 100 / d }')" \
+      "$(awk -v a="$c0" -v b="$c1" -v p="$srv_n" 'BEGIN { if (p > 0) print (b - a) * 1000 / p; else print 0 }')" \
+      "$(max_mem "$last/closed_$n.mem")" "$(value sim_cpu_s "$last/closed_$n.txt")"
+    echo "  calls per passage and database ms per call (pg_stat_statements):"
+    LC_ALL=C join -a 1 -a 2 -e - -o 0,1.2,1.3,2.2,2.3 "$last/closed_$n.stmts" "$last/pgbench_closed_$n.stmts" |
+      awk -v ps="$srv_n" -v pt="$pgb_n" '{
+        printf "    %-28s server %5s x %6s ms   pgbench %5s x %6s ms\n", $1,
+          ($2 == "-" || ps == 0) ? "-" : sprintf("%.2f", $2 / ps), $3,
+          ($4 == "-" || pt == 0) ? "-" : sprintf("%.2f", $4 / pt), $5 }'
+    echo
+  done
   echo "open loop, $rate passages/s over $terminals terminals:"
-  printf '  %s of %s terminals in service in %s s (%s attempts)\n' "$(value in_service "$last/open.txt")" \
-    "$terminals" "$(value startup_s "$last/open.txt")" "$(value startup_attempts "$last/open.txt")"
+  printf '  %s of %s terminals in service in %s s, all connecting at once (%s attempts; NSEMAF 20, TEMPOSEMAF 0; the simulator retries after %s ms); connections dropped by full listen queues: %s\n' \
+    "$(value in_service "$last/open.txt")" "$terminals" "$(value startup_s "$last/open.txt")" \
+    "$(value startup_attempts "$last/open.txt")" "$(value retry_ms "$last/open.txt")" "$((drops1 - drops0))"
   printf '  server: %s passages/s, %s failed\n' "$(value passages_per_s "$last/open.txt")" "$(value failed "$last/open.txt")"
   printf '  V->Y  server p50 %s ms, p99 %s ms, p99.9 %s ms;  database alone p50 %s ms, p99 %s ms, p99.9 %s ms\n' \
     "$(ms "$(value v_to_y_p50_us "$last/open.txt")")" "$(ms "$(value v_to_y_p99_us "$last/open.txt")")" \
@@ -310,4 +350,11 @@ read -r pw50 pw99 pw999 <<<"$(pg_percentiles 1)"
     "$(awk -v a="$cpu2" -v b="$cpu3" 'BEGIN { print b - a }')" \
     "$(awk -v a="$cpu2" -v b="$cpu3" -v d="$duration" 'BEGIN { print (b - a) * 100 / d }')" \
     "$(max_mem "$last/open.mem")" "$(value sim_cpu_s "$last/open.txt")"
+  echo
+  echo "idle, $terminals terminals connected:"
+  printf '  %s of %s in service in %s s; server CPU %.2f s in %d s (%.2f%% of one core), %s\n' \
+    "$(value in_service "$idle_out")" "$terminals" "$(value startup_s "$idle_out")" \
+    "$(awk -v a="$cpu4" -v b="$cpu5" 'BEGIN { print b - a }')" "$((t5 - t4))" \
+    "$(awk -v a="$cpu4" -v b="$cpu5" -v d="$((t5 - t4))" 'BEGIN { if (d > 0) print (b - a) * 100 / d; else print 0 }')" \
+    "$(max_mem "$last/idle.mem")"
 } | tee "$last/report.txt"

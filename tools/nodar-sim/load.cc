@@ -138,7 +138,8 @@ LoadResult RunLoad(const LoadOptions& o) {
           }
           if (ok) return true;
           t.Close();
-          std::this_thread::sleep_for(std::chrono::milliseconds(20 + tally.attempts % 7 * 10));
+          std::this_thread::sleep_for(
+              std::chrono::milliseconds(o.retry_ms + tally.attempts % 7 * 10));
         }
         return false;
       };
@@ -150,6 +151,11 @@ LoadResult RunLoad(const LoadOptions& o) {
         cv.wait(lock, [&] { return go; });
       }
       if (!tally.in_service) return;
+      if (o.idle) {
+        std::this_thread::sleep_until(end);
+        t.Close();
+        return;
+      }
       const double period_s = o.rate > 0 ? static_cast<double>(o.terminals) / o.rate : 0;
       for (uint64_t k = 0;; ++k) {
         Clock::time_point due = Clock::now();
@@ -181,6 +187,7 @@ LoadResult RunLoad(const LoadOptions& o) {
     std::unique_lock<std::mutex> lock(mu);
     cv.wait(lock, [&] { return settled == o.terminals; });
     r.startup_s = std::chrono::duration<double>(Clock::now() - begun).count();
+    if (o.on_ready) o.on_ready();
     start = Clock::now();
     end = start + std::chrono::microseconds(static_cast<int64_t>(o.duration_s * 1e6));
     go = true;

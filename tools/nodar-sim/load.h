@@ -5,6 +5,7 @@
 //   open loop    passages arrive at a fixed rate, spread over the terminals in turn; a
 //                passage's times run from when it was due, so a server that falls behind
 //                shows in the latencies instead of slowing the arrivals down
+//   idle         the terminals are connected and in service, and present nothing
 //
 // The badges are the site's people (tools/bench/fill_site.sql): matrícula "0002" and eight
 // digits, 1 .. people, in a fixed scrambled order, so that every run presents the same
@@ -18,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,11 +32,16 @@ struct LoadOptions {
   std::string first_local = "127.1.0.1";
   int terminals = 1;       // connected terminals
   double rate = 0;         // passages per second; 0: closed loop
+  bool idle = false;       // no passages at all: the terminals stay connected for the duration
   double duration_s = 30;  // of the passages, after all are in service
   int people = 100000;
   int max_starting = 100;            // terminals starting up at a time
+  int retry_ms = 20;                 // before a failed start-up is tried again (+ 0..60 ms)
   int startup_deadline_ms = 600000;  // for each terminal to reach service
   int answer_timeout_ms = 10000;     // for each Y and Z
+  // Called on RunLoad's thread once every terminal has settled (in service or given up),
+  // just before the passages (or the idle time) begin.
+  std::function<void()> on_ready;
 };
 
 struct LoadResult {

@@ -29,12 +29,14 @@
 //
 // Load (for scripts/bench.sh; see tools/nodar-sim/load.h):
 //
-//   --load closed|open --count N [--rate R] [--duration S] [--people P] [--local A]
+//   --load closed|open|idle --count N [--rate R] [--duration S] [--people P] [--local A]
+//          [--starting K]
 //
 // connects N terminals from --local upwards (default 127.1.0.1, the site of
-// tools/bench/fill_site.sql), waits until all are in service, then presents the site's
-// badges for S seconds (default 30): back to back at every terminal (closed), or R
-// passages per second spread over the terminals (open). Prints its figures as name=value
+// tools/bench/fill_site.sql), K at a time (default 100), waits until all are in service,
+// then presents the site's badges for S seconds (default 30): back to back at every
+// terminal (closed), or R passages per second spread over the terminals (open), or none
+// while they stay connected (idle). Prints its figures as name=value
 // lines: terminals in service and the time they took, passages, released passages,
 // failures, passages per second, V->Y and W->Z in microseconds (p50, p99, p99.9), and its
 // own CPU time.
@@ -80,8 +82,8 @@ int Usage() {
           "               [--biometric] [--family F] [--vehicle HEX] [--function N]\n"
           "               [--decision N] [--column C] [--zone Z] [--checks HEX]\n"
           "               [--pin-entered DIGITOS] [--consult] [--no-w]\n"
-          "       nodar-sim --load closed|open --count N [--rate R] [--duration S]\n"
-          "               [--people P] [--local A] [--server A] [--port P]\n");
+          "       nodar-sim --load closed|open|idle --count N [--rate R] [--duration S]\n"
+          "               [--people P] [--local A] [--starting K] [--server A] [--port P]\n");
   return 2;
 }
 
@@ -160,17 +162,25 @@ bool RunPassage(Terminal& t, const PassageArgs& a) {
 
 // The load of a benchmark; its figures as name=value lines.
 int RunLoadMode(const Options& o, bool local_given, int count, double rate, double duration,
-                int people) {
+                int people, bool idle, int starting) {
   sim::LoadOptions lo;
+  lo.idle = idle;
+  if (starting > 0) lo.max_starting = starting;
   lo.base = o;
   if (local_given) lo.first_local = o.local;
   lo.terminals = count;
   lo.rate = rate;
   lo.duration_s = duration;
   lo.people = people;
+  // A script that measures the server while the terminals are in service waits for this.
+  lo.on_ready = [] {
+    printf("ready=1\n");
+    fflush(stdout);
+  };
   sim::LoadResult r = sim::RunLoad(lo);
   printf("terminals=%d\nin_service=%d\nstartup_attempts=%d\nstartup_s=%.2f\n", count, r.in_service,
          r.attempts, r.startup_s);
+  printf("starting_at_once=%d\nretry_ms=%d-%d\n", lo.max_starting, lo.retry_ms, lo.retry_ms + 60);
   printf("run_s=%.2f\npassages=%llu\nreleased=%llu\nfailed=%llu\npassages_per_s=%.1f\n", r.run_s,
          static_cast<unsigned long long>(r.passages), static_cast<unsigned long long>(r.released),
          static_cast<unsigned long long>(r.failed),
@@ -199,6 +209,7 @@ int main(int argc, char** argv) {
   bool local_given = false;
   double rate = 0, duration = 30;
   int people = 100000;
+  int starting = 0;
   PassageArgs pa;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -241,8 +252,10 @@ int main(int argc, char** argv) {
       o.local = v;
       local_given = true;
     } else if (a == "--load") {
-      if (v != "closed" && v != "open") return Usage();
+      if (v != "closed" && v != "open" && v != "idle") return Usage();
       load = v;
+    } else if (a == "--starting") {
+      starting = std::atoi(v.c_str());
     } else if (a == "--rate") {
       rate = std::atof(v.c_str());
     } else if (a == "--duration") {
@@ -304,7 +317,8 @@ int main(int argc, char** argv) {
 
   if (!load.empty()) {
     if (count < 1 || people < 1 || duration <= 0 || (load == "open") != (rate > 0)) return Usage();
-    return RunLoadMode(o, local_given, count, load == "open" ? rate : 0, duration, people);
+    return RunLoadMode(o, local_given, count, load == "open" ? rate : 0, duration, people,
+                       load == "idle", starting);
   }
   if (count > 0) {
     vonel::sim::FleetOptions fo;
