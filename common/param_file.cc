@@ -114,7 +114,8 @@ int32_t ReadVonelParams(const std::string& dir, VonelParams* out, const ParamLog
               causu = out->causu;
   std::string bloqst = "0", nsemaf = "02", temposemaf = "05", cmdhora = "0", nnodars = "120",
               nconbd = "120", valdh = "0", pendnova = "1", alarme = "1", digauto = "0",
-              cargadig = "0", tempoantid = "0", porta = "1365", ipnat = "0", ipsca;
+              cargadig = "0", tempoantid = "0", porta = "1365", ipnat = "0", esperacontexto = "500",
+              tammens = "100", ipsca;
 
   struct Key {
     const char* name;
@@ -132,7 +133,8 @@ int32_t ReadVonelParams(const std::string& dir, VonelParams* out, const ParamLog
       {"PENDNOVA", &pendnova, 0, true},     {"ALARME", &alarme, 0, true},
       {"DIGAUTO", &digauto, 2, true},       {"CARGADIG", &cargadig, 2, true},
       {"TEMPOANTID", &tempoantid, 2, true}, {"PORTA", &porta, 0, true},
-      {"IPNAT", &ipnat, 0, true},
+      {"IPNAT", &ipnat, 0, true},           {"ESPERACONTEXTO", &esperacontexto, 0, true},
+      {"TAMMENS", &tammens, 0, true},
   };
 
   std::string path;
@@ -209,6 +211,22 @@ int32_t ReadVonelParams(const std::string& dir, VonelParams* out, const ParamLog
   }
 
   if (!ipsca.empty()) out->ipsca = NormaliseAddress(ipsca);
+
+  // Settings of this server's own: a value that is no whole number in range keeps the
+  // default, with a line that says so.
+  auto bounded = [&](const char* key, const std::string& text, int32_t low, int32_t high,
+                     int32_t* target) {
+    const bool digits = !text.empty() && text.size() <= 9 &&
+                        text.find_first_not_of("0123456789") == std::string::npos;
+    const int32_t value = digits ? LeadingInt(text) : -1;
+    if (value >= low && value <= high) {
+      *target = value;
+    } else {
+      LogLine(log, Format("Param.txt: valor de %s invalido ignorado: %s", key, text.c_str()));
+    }
+  };
+  bounded("ESPERACONTEXTO", esperacontexto, 0, 10000, &out->esperacontexto);
+  bounded("TAMMENS", tammens, 0, 4000, &out->tammens);
 
   out->terminal_limit = out->nnodars;
   out->table_size = TableSizeFor(out->terminal_limit);

@@ -66,6 +66,10 @@ struct VonelParams {
   int32_t porta = kDefaultPort;           // PORTA: listening port, 0..65535
   int32_t ipnat = 0;                      // IPNAT: not 0 = accept a registration naming an address
                                           // other than the connection's peer (address translation)
+  int32_t esperacontexto = 500;           // ESPERACONTEXTO: ms a database call waits for a free
+                                          // context before it gives up (0..10000, 0 = not at all)
+  int32_t tammens = 100;                  // TAMMENS: MB after which the message file starts a new
+                                          // file (1..4000, 0 = no limit)
 
   // Derived values.
   int32_t terminal_limit = 120;  // L = nnodars

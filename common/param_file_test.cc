@@ -194,10 +194,19 @@ TEST_F(ParamFileTest, VonelRefusesValuesItCannotHold) {
   EXPECT_EQ(lines_.size(), 2u);
 
   lines_.clear();
-  ASSERT_EQ(ReadVonel("PORTA=4000\nIPNAT=1\n", &p), 0);
+  ASSERT_EQ(ReadVonel("PORTA=4000\nIPNAT=1\nESPERACONTEXTO=0\nTAMMENS=4000\n", &p), 0);
   EXPECT_EQ(p.porta, 4000);
   EXPECT_EQ(p.ipnat, 1);
+  EXPECT_EQ(p.esperacontexto, 0);
+  EXPECT_EQ(p.tammens, 4000);
   EXPECT_TRUE(lines_.empty());
+
+  // The server's own settings keep their defaults when out of range or not a number.
+  lines_.clear();
+  ASSERT_EQ(ReadVonel("ESPERACONTEXTO=10001\nTAMMENS=5x\n", &p), 0);
+  EXPECT_EQ(p.esperacontexto, 500);
+  EXPECT_EQ(p.tammens, 100);
+  EXPECT_EQ(lines_.size(), 2u);
 }
 
 TEST_F(ParamFileTest, VonelCutsLongLines) {

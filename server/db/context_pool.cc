@@ -187,11 +187,13 @@ bool ContextPool::DetachTerminal(int nt) {
   // In a shared pool the home context may be lent to another terminal's call right now;
   // its session must not be closed under that call. Calls are short: wait for the
   // borrower to give it back. While the hand-out lock is held nobody can take it again.
+  c.closing.store(true);
   while (c.state.load() == ContextState::kBusy) {
     c.hand_out.Unlock();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     c.hand_out.LockNoLimit();
   }
+  c.closing.store(false);
   {
     // Another terminal may have attached while we waited: it keeps the session.
     MutexLock lock(&c.users_mu);
@@ -252,7 +254,68 @@ int32_t ContextPool::TakeContext(int nt) {
   return -1;
 }
 
-void ContextPool::ReleaseContext(int j, ContextState state) { context(j).state.store(state); }
+int32_t ContextPool::WaitForContext(int nt) {
+  if (settings_.dedicated || settings_.context_wait_ms <= 0) return -1;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.context_wait_ms);
+  ContextWaiter me;
+  {
+    MutexLock lock(&waiters_mu_);
+    waiters_.push_back(&me);
+    waiting_.fetch_add(1);
+  }
+  // A context given back between the caller's search and the queueing above was not
+  // handed over: look once more.
+  int32_t j = TakeContext(nt);
+  int32_t extra = 0;
+  {
+    MutexLock lock(&waiters_mu_);
+    while (j < 0 && me.granted == 0) {
+      if (!me.cv.WaitUntil(&waiters_mu_, deadline) && me.granted == 0) break;
+    }
+    if (me.granted != 0) {
+      // Handed a context, and so taken off the queue by the giver. One found meanwhile
+      // as well makes the second go back.
+      if (j > 0) {
+        extra = me.granted;
+      } else {
+        j = me.granted;
+      }
+    } else {
+      for (auto it = waiters_.begin(); it != waiters_.end(); ++it) {
+        if (*it == &me) {
+          waiters_.erase(it);
+          waiting_.fetch_sub(1);
+          break;
+        }
+      }
+    }
+  }
+  if (extra > 0) ReleaseContext(extra, ContextState::kFree);
+  return j;
+}
+
+bool ContextPool::HandToWaiter(int j) {
+  MutexLock lock(&waiters_mu_);
+  if (waiters_.empty()) return false;
+  // Taken back the way any borrower takes it, so that a supervision or a detach that
+  // holds the context keeps it.
+  if (!TakeIfFree(j, 0)) return false;
+  ContextWaiter* w = waiters_.front();
+  waiters_.pop_front();
+  waiting_.fetch_sub(1);
+  w->granted = j;
+  w->cv.Signal();
+  return true;
+}
+
+void ContextPool::ReleaseContext(int j, ContextState state) {
+  DbContext& c = context(j);
+  c.state.store(state);
+  // The store comes first: a call that queues itself after it sees the context free in
+  // its own search, one that queued before is seen here.
+  if (state == ContextState::kFree && waiting_.load() > 0 && !c.closing.load()) HandToWaiter(j);
+}
 
 int32_t ContextPool::CheckSession(int j) {
   // 0 is the collector-status context, which has no record of its own.

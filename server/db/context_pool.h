@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,7 @@ struct PoolSettings {
   int table_size = 0;           // N, the number of terminal slots
   int logon_slots = 2;          // NSEMAF, 1..20
   int logon_spacing_s = 5;      // TEMPOSEMAF
+  int context_wait_ms = 0;      // ESPERACONTEXTO: a shared pool's wait for a free context
   std::string target;           // ACESSO
   std::string connection_name;  // DATABASE
   std::string main_user, main_password;
@@ -73,6 +75,9 @@ struct DbContext {
   NamedMutex hand_out;     // "hMut" j
   NamedMutex attach;       // "gMut" j
   NamedMutex supervision;  // "xMut" j
+  // Set while a detach waits for the context to come back: it is then not handed on
+  // from one waiting call to the next, so that the detach cannot be kept waiting.
+  std::atomic<bool> closing{false};
   DbSession session;
 };
 
@@ -100,6 +105,11 @@ class ContextPool {
   int32_t AttachTerminal(int nt);
   bool DetachTerminal(int nt);
   int32_t TakeContext(int nt);
+  // When TakeContext found nothing free in a shared pool: waits up to context_wait_ms for
+  // the next context another call gives back (the calls that wait are served oldest
+  // first, each with whichever context comes back). The context, or -1.
+  int32_t WaitForContext(int nt);
+  // A context given back Free goes straight to the oldest waiting call, if any.
   void ReleaseContext(int j, ContextState state);
   // Context j (0: the collector-status context).
   int32_t CheckSession(int j);
@@ -115,9 +125,14 @@ class ContextPool {
   DbSession& fixed_session(FixedContext fixed) { return fixed_[static_cast<int>(fixed)]; }
   ContextState state(int j) { return context(j).state.load(); }
   uint32_t users(int j);
+  // Calls waiting in WaitForContext.
+  int waiting() const { return waiting_.load(); }
 
  private:
   bool TakeIfFree(int j, int wait_ms);
+  // Hands context j, just given back Free, to the oldest waiting call; false when none
+  // waits or the context could not be taken back for it.
+  bool HandToWaiter(int j);
   // The supervision of a suspect context it has taken: its state afterwards.
   ContextState Repair(int j);
 
@@ -130,6 +145,18 @@ class ContextPool {
     int64_t last_release GUARDED_BY(mutex) = 0;
   };
   std::vector<std::unique_ptr<GateSlot>> gate_;
+
+  // Calls waiting for a free context, oldest first. A waiter lives on its caller's stack;
+  // whoever removes it from the queue under waiters_mu_ is the last to touch it but its
+  // owner. `waiting_` mirrors the queue's size, so that a release that finds no waiter
+  // takes no lock.
+  struct ContextWaiter {
+    CondVar cv;
+    int granted = 0;  // the context handed over, under waiters_mu_
+  };
+  Mutex waiters_mu_;
+  std::deque<ContextWaiter*> waiters_ GUARDED_BY(waiters_mu_);
+  std::atomic<int> waiting_{0};
 };
 
 // The pool the server uses; set once at start-up.

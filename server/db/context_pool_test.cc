@@ -83,6 +83,70 @@ TEST(PoolHomeTest, SearchRunsOneWayAndNeverWraps) {
   }
 }
 
+// Calls that find every context busy wait for the next one given back, oldest first, each
+// taking whichever context comes back; a wait that runs out gives -1 and leaves nothing
+// queued. Without a database: only the states matter.
+TEST(PoolWaitTest, CallsWaitForTheNextContextGivenBackOldestFirst) {
+  PoolSettings s;
+  s.contexts = 3;
+  s.table_size = 150;
+  s.context_wait_ms = 10000;
+  ContextPool pool(s);
+  for (int j = 1; j <= 3; ++j) pool.ReleaseContext(j, ContextState::kBusy);
+  auto wait_until_waiting = [&](int n) {
+    while (pool.waiting() != n) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  std::atomic<int> first{0}, second{0};
+  std::thread a([&] { first = pool.WaitForContext(0); });  // home 1, searches upwards
+  wait_until_waiting(1);
+  std::thread b([&] { second = pool.WaitForContext(2); });  // home 3, searches downwards
+  wait_until_waiting(2);
+  pool.ReleaseContext(3, ContextState::kFree);  // to the oldest waiter
+  a.join();
+  EXPECT_EQ(first.load(), 3);
+  EXPECT_EQ(pool.state(3), ContextState::kBusy);  // now the waiter's
+  EXPECT_EQ(pool.waiting(), 1);
+  pool.ReleaseContext(2, ContextState::kSuspect);  // a failed call's context is not lent on
+  pool.ReleaseContext(1, ContextState::kFree);
+  b.join();
+  EXPECT_EQ(second.load(), 1);
+  EXPECT_EQ(pool.state(2), ContextState::kSuspect);
+  EXPECT_EQ(pool.waiting(), 0);
+
+  // A context a detach waits for is not handed on.
+  pool.context(3).closing.store(true);
+  std::thread c([&] { first = pool.WaitForContext(0); });
+  wait_until_waiting(1);
+  pool.ReleaseContext(3, ContextState::kFree);
+  EXPECT_EQ(pool.state(3), ContextState::kFree);
+  pool.context(3).closing.store(false);
+  pool.ReleaseContext(1, ContextState::kFree);
+  c.join();
+  EXPECT_EQ(first.load(), 1);
+}
+
+TEST(PoolWaitTest, WaitRunsOutOrIsNotMade) {
+  struct Case {
+    const char* name;
+    bool dedicated;
+    int wait_ms;
+  };
+  for (const Case& c : {Case{"shared, the wait runs out", false, 30}, Case{"no wait set", false, 0},
+                        Case{"dedicated pool", true, 30}}) {
+    PoolSettings s;
+    s.contexts = 2;
+    s.table_size = 150;
+    s.dedicated = c.dedicated;
+    s.context_wait_ms = c.wait_ms;
+    ContextPool pool(s);
+    for (int j = 1; j <= 2; ++j) pool.ReleaseContext(j, ContextState::kBusy);
+    EXPECT_EQ(pool.WaitForContext(0), -1) << c.name;
+    EXPECT_EQ(pool.waiting(), 0) << c.name;
+    pool.ReleaseContext(2, ContextState::kFree);
+    EXPECT_EQ(pool.state(2), ContextState::kFree) << c.name;
+  }
+}
+
 TEST_F(PoolTest, FixedSessionsOpenAndCloseAtTheEnd) {
   pgtest::ScratchDb db;
   ContextPool pool(Settings(db.uri(), 4, false));

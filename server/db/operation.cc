@@ -62,6 +62,7 @@ int BorrowContext(const OperationSpec& op, int nt, OpOutcome* out) {
   }
   int j = -1;
   for (int attempt = 0; attempt < op.attempts && j < 0; ++attempt) j = Pool().TakeContext(nt);
+  if (j < 0) j = Pool().WaitForContext(nt);
   if (op.context_line.before_context) {
     std::string line;
     if (op.context_line.before_nt) line = op.context_line.before_nt + std::to_string(nt);

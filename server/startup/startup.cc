@@ -139,6 +139,7 @@ int Run(const CommandLine& cl) {
   pool_settings.table_size = params.table_size;
   pool_settings.logon_slots = params.nsemaf;
   pool_settings.logon_spacing_s = params.temposemaf;
+  pool_settings.context_wait_ms = params.esperacontexto;
   pool_settings.target = params.acesso;
   pool_settings.connection_name = params.database;
   // Lives until the process ends: the supervisors' timers use it until then.
