@@ -65,27 +65,50 @@ void EventLoop::Post(Task task) {
   Wake();
 }
 
+// The completion of one Call(): 0 while waiting, 1 when the task ran, 2 when it was
+// dropped (the loop stopped first). The caller sleeps on it alone (a futex wait).
+struct EventLoop::PendingCall {
+  std::atomic<int> state{0};
+  void Finish(int how) {
+    state.store(how);
+    state.notify_one();
+  }
+};
+
+namespace {
+
+// Held by the task a Call() queues: when the task is destroyed without having run (the
+// loop stopped and dropped it), the caller is told so.
+struct DropNotice {
+  explicit DropNotice(std::shared_ptr<EventLoop::PendingCall> c) : call(std::move(c)) {}
+  DropNotice(const DropNotice&) = delete;
+  DropNotice& operator=(const DropNotice&) = delete;
+  std::shared_ptr<EventLoop::PendingCall> call;
+  ~DropNotice() {
+    if (call->state.load() == 0) call->Finish(2);
+  }
+};
+
+}  // namespace
+
 bool EventLoop::Call(Task task) {
   if (InLoopThread()) {
     task();
     return true;
   }
-  if (stopped_.load()) return false;
-  // The waiter and the loop share the completion flag; whoever comes last frees it.
-  auto done = std::make_shared<bool>(false);
+  auto call = std::make_shared<PendingCall>();
   {
     MutexLock lock(&tasks_mu_);
-    tasks_.push_back([this, done, task = std::move(task)] {
+    if (stopped_.load()) return false;
+    // Only the task holds the notice: it fires when the task is destroyed unrun.
+    tasks_.push_back([call, notice = std::make_shared<DropNotice>(call), task = std::move(task)] {
       task();
-      MutexLock lock(&tasks_mu_);
-      *done = true;
-      calls_cv_.SignalAll();
+      call->Finish(1);
     });
   }
   Wake();
-  MutexLock lock(&tasks_mu_);
-  while (!*done && !stopped_.load()) calls_cv_.Wait(&tasks_mu_);
-  return *done;
+  call->state.wait(0);
+  return call->state.load() == 1;
 }
 
 void EventLoop::Quit(int exit_code) {
@@ -135,12 +158,13 @@ int EventLoop::Run() {
       keep->handler(events[i].events);
     }
   }
+  std::deque<Task> dropped;
   {
     MutexLock lock(&tasks_mu_);
     stopped_.store(true);
-    tasks_.clear();
+    dropped.swap(tasks_);
   }
-  calls_cv_.SignalAll();
+  dropped.clear();  // outside the lock: each dropped call's caller is woken
   return exit_code_.load();
 }
 

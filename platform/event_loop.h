@@ -49,8 +49,9 @@ class EventLoop {
   int Run();
 
   TimerSet& timers() { return timers_; }
+  struct PendingCall;  // the completion of one Call() (event_loop.cc)
   bool InLoopThread() const { return std::this_thread::get_id() == loop_thread_.load(); }
-  bool stopped() const { return stopped_.load(); }
+  bool stopped() const { return stopped_.load(); }  // set under tasks_mu_
 
  private:
   struct Watcher {
@@ -58,8 +59,6 @@ class EventLoop {
     uint64_t tag;
     IoHandler handler;
   };
-  struct PendingCall;
-
   void Wake();
   void RunTasks();
 
@@ -75,8 +74,10 @@ class EventLoop {
   uint64_t next_tag_ = 1;
   std::map<int, std::shared_ptr<Watcher>> watchers_;  // loop thread only (and before Run)
 
+  // Handed-in tasks. Each Call() waits on a completion of its own (PendingCall), which
+  // the loop marks when it has run the task or the task is dropped at the stop, so that a
+  // finished call wakes only its own caller.
   Mutex tasks_mu_;
-  CondVar calls_cv_;  // signalled when a call has run or the loop has stopped
   std::deque<Task> tasks_ GUARDED_BY(tasks_mu_);
   TimerSet timers_;
 };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -38,6 +39,33 @@ TEST(EventLoopTest, CallRunsOnLoopThreadAndWaits) {
   loop.Quit(3);
   runner.join();
   EXPECT_FALSE(loop.Call([] { FAIL() << "ran after the loop stopped"; }));
+}
+
+// Calls still queued when the loop quits are dropped: each caller is woken and told so.
+TEST(EventLoopTest, CallsQueuedWhenTheLoopQuitsReturnFalse) {
+  EventLoop loop;
+  std::atomic<bool> release{false}, blocking{false};
+  loop.Post([&] {
+    blocking = true;
+    while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    loop.Quit();
+  });
+  std::thread runner([&] { loop.Run(); });
+  while (!blocking.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::atomic<int> ran{0}, refused{0};
+  std::vector<std::thread> callers;
+  for (int i = 0; i < 4; ++i) {
+    callers.emplace_back([&] {
+      if (loop.Call([&] { ran.fetch_add(1); })) return;
+      refused.fetch_add(1);
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  release = true;
+  for (auto& t : callers) t.join();
+  runner.join();
+  EXPECT_EQ(ran.load(), 0);
+  EXPECT_EQ(refused.load(), 4);
 }
 
 TEST(EventLoopTest, CallOnLoopThreadRunsInline) {

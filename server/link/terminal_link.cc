@@ -30,7 +30,10 @@ VonelParams& link_params = *new VonelParams;
 TerminalStarter& starter = *new TerminalStarter;
 std::atomic<uint32_t> thread_serial{0};
 
-constexpr int kBacklog = 5;
+// The listen queue holds as many connections as the system allows: a fleet of terminals
+// that reconnects at once after a restart must not have connections dropped there (a
+// dropped attempt is retried by the terminal only after a growing back-off).
+constexpr int kBacklog = SOMAXCONN;
 
 // Which terminal thread (by serial number) owns each slot's tick.
 struct TickOwners {
