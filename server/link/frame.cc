@@ -102,18 +102,4 @@ std::string PeerText(uint32_t address) {
   return text;
 }
 
-std::vector<std::string> HexLines(const uint8_t* data, size_t n) {
-  std::vector<std::string> lines;
-  for (size_t i = 0; i < n; i += kHexBytesPerLine) {
-    std::string line;
-    for (size_t j = i; j < std::min(n, i + kHexBytesPerLine); ++j) {
-      char byte[8];
-      snprintf(byte, sizeof byte, " %02X", data[j]);
-      line += byte;
-    }
-    lines.push_back(std::move(line));
-  }
-  return lines;
-}
-
 }  // namespace vonel::frame

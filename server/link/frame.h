@@ -6,7 +6,6 @@
 //   FrameReader                                       resumable reader of a byte stream
 //   RegistrationText / RegistrationAddress            the registration's text and address
 //   PeerText                                          an IPv4 address as "127.000.000.005"
-//   HexLines                                          the " %02X" dump lines of the log
 #pragma once
 
 #include <cstddef>
@@ -74,8 +73,5 @@ bool RegistrationAddress(std::string_view text, std::string* end_ip);
 
 // An IPv4 address in host byte order as four zero-padded groups: "127.000.000.005".
 std::string PeerText(uint32_t address);
-
-// The log dump of bytes: " %02X" per byte, kHexBytesPerLine bytes to a line.
-std::vector<std::string> HexLines(const uint8_t* data, size_t n);
 
 }  // namespace vonel::frame

@@ -88,8 +88,4 @@ inline constexpr size_t kRegistrationReplyTotal = kHeaderSize + sizeof kRegistra
 // A terminal's address as the database knows it: "010.001.020.005".
 inline constexpr size_t kEndIpLength = 15;
 
-// Hexadecimal dumps of frame data in the operator log: " %02X" per byte, this many bytes
-// to a line.
-inline constexpr size_t kHexBytesPerLine = 28;
-
 }  // namespace vonel::frame

@@ -13,6 +13,7 @@
 #include "server/link/terminal_link.h"
 #include "server/link/terminal_slot.h"
 #include "server/log/operator_log.h"
+#include "server/protocol/personal_code_bytes.h"
 
 namespace vonel {
 
@@ -27,8 +28,12 @@ bool StillOpen(int nt, int fd) {
   return s.socket == fd && s.state.load() == kSockConnected;
 }
 
-void LogHex(const uint8_t* data, size_t n) {
-  for (const std::string& line : frame::HexLines(data, n)) LogLine("%s", line.c_str());
+// The dump of a received frame, its personal code hidden. Frames that are dropped are
+// dumped within the log's limit for rejected frames.
+void LogReceived(const uint8_t* data, size_t n, bool accepted) {
+  const std::span<const uint8_t> bytes(data, n);
+  LogDump(bytes, PersonalCodeBytes(bytes, FrameSide::kFromTerminal),
+          accepted ? DumpKind::kFrame : DumpKind::kRejected);
 }
 
 bool Registration(int nt, uint8_t type, const uint8_t* data, size_t n) {
@@ -80,6 +85,7 @@ bool RouteData(int nt, const uint8_t* data, size_t n) {
     LogLine("Mensagem descartada: %d bytes excedem o buffer, indice %d", static_cast<int>(n), nt);
     return false;
   }
+  bool accepted = false;
   if (s.in_service.load() == 0) {
     LogTerminalError("Recebeu mensagem em situacao de nao conctado ao BD");
   } else {
@@ -115,9 +121,10 @@ bool RouteData(int nt, const uint8_t* data, size_t n) {
     } else {
       if (s.thread_queue) s.thread_queue->Post(message);
       LogLine("%s", line);
+      accepted = true;
     }
   }
-  LogHex(data, n);
+  LogReceived(data, n, accepted);
   return true;
 }
 

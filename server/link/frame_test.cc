@@ -172,21 +172,10 @@ TEST(FrameTextTest, RegistrationTextAndAddress) {
   }
 }
 
-TEST(FrameTextTest, PeerTextAndHexLines) {
+TEST(FrameTextTest, PeerText) {
   EXPECT_EQ(PeerText(0x7F000005), "127.000.000.005");
   EXPECT_EQ(PeerText(0xC0A80119), "192.168.001.025");
   EXPECT_EQ(PeerText(0), "000.000.000.000");
-
-  Bytes data(56);
-  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 5);
-  std::vector<std::string> lines = HexLines(data.data(), data.size());
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].size(), 28u * 3);
-  EXPECT_EQ(lines[0].substr(0, 12), " 00 05 0A 0F");
-  EXPECT_EQ(lines[1].substr(0, 6), " 8C 91");
-  EXPECT_EQ(HexLines(data.data(), 29).size(), 2u);
-  EXPECT_EQ(HexLines(data.data(), 29)[1], " 8C");
-  EXPECT_TRUE(HexLines(data.data(), 0).empty());
 }
 
 TEST(FrameRoutingTest, FirstByteChoosesTheChannel) {

@@ -12,6 +12,7 @@
 #include "server/link/terminal_link.h"
 #include "server/link/terminal_slot.h"
 #include "server/log/operator_log.h"
+#include "server/protocol/personal_code_bytes.h"
 
 namespace vonel {
 
@@ -52,9 +53,7 @@ bool SendData(int nt, std::span<const uint8_t> payload) {
   const bool ok =
       WriteToSlot(k, frame::BuildFrame(frame::kTypeServerData, payload.data(), payload.size()));
   LogLine("%s %d", "Enviou:", nt);
-  for (const std::string& line : frame::HexLines(payload.data(), payload.size())) {
-    LogLine("%s", line.c_str());
-  }
+  LogDump(payload, PersonalCodeBytes(payload, FrameSide::kToTerminal));
   return ok;
 }
 

@@ -110,6 +110,7 @@ EventLoop& LinkLoop() { return *link_loop; }
 void AssertMainThread(const char* routine) {
   if (link_loop == nullptr || link_loop->InLoopThread()) return;
   LogDbError("%s fora da thread principal", routine);
+  FlushLog(kFlushBeforeExitMs);
   std::abort();
 }
 const VonelParams& LinkParams() { return link_params; }

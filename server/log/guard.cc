@@ -14,9 +14,11 @@ void RunGuarded(const char* routine, const std::function<void()>& body) {
   } catch (const std::exception& e) {
     LogDbError("%s", routine);
     LogLine("%s", e.what());
+    FlushLog(kFlushBeforeExitMs);
     _exit(kExitUnhandled);
   } catch (...) {
     LogDbError("%s", routine);
+    FlushLog(kFlushBeforeExitMs);
     _exit(kExitUnhandled);
   }
 }

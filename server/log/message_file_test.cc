@@ -3,13 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
-#include <thread>
-#include <vector>
 
 namespace vonel {
 namespace {
@@ -40,35 +36,19 @@ TEST_F(MessageFileTest, LinesEndInCrLfAndOneEndMark) {
   MessageFile file;
   ASSERT_TRUE(file.Create((dir_ / "m.log").string()));
   EXPECT_EQ(ReadAll(dir_ / "m.log"), "");
-  ASSERT_TRUE(file.Append("primeira"));
+  // Only the owner may read it: frames are dumped into it.
+  EXPECT_EQ(fs::status(dir_ / "m.log").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(file.AppendLine("primeira"));
   EXPECT_EQ(ReadAll(dir_ / "m.log"), std::string("primeira\r\n\x1a"));
-  ASSERT_TRUE(file.Append("segunda"));
-  ASSERT_TRUE(file.Append(""));
+  ASSERT_TRUE(file.AppendLine("segunda"));
+  ASSERT_TRUE(file.AppendLine(""));
   EXPECT_EQ(ReadAll(dir_ / "m.log"), std::string("primeira\r\nsegunda\r\n\r\n\x1a"));
-}
-
-TEST_F(MessageFileTest, ManyThreadsKeepEveryLineWhole) {
-  MessageFile file;
-  ASSERT_TRUE(file.Create((dir_ / "m.log").string()));
-  std::vector<std::thread> writers;
-  for (int t = 0; t < 8; ++t) {
-    writers.emplace_back([&file, t] {
-      for (int i = 0; i < 200; ++i)
-        file.Append("thread " + std::to_string(t) + " line " + std::to_string(i));
-    });
-  }
-  for (auto& w : writers) w.join();
-  std::string all = ReadAll(dir_ / "m.log");
-  ASSERT_FALSE(all.empty());
-  EXPECT_EQ(all.back(), '\x1a');
-  EXPECT_EQ(std::count(all.begin(), all.end(), '\x1a'), 1);
-  std::set<std::string> lines;
-  size_t start = 0;
-  for (size_t pos; (pos = all.find("\r\n", start)) != std::string::npos; start = pos + 2) {
-    lines.insert(all.substr(start, pos - start));
-  }
-  EXPECT_EQ(start, all.size() - 1);  // nothing but the mark after the last line end
-  EXPECT_EQ(lines.size(), 1600u);
+  EXPECT_EQ(file.size(), ReadAll(dir_ / "m.log").size());
+  // A new file past the size limit never replaces an existing one.
+  EXPECT_FALSE(file.CreateNew((dir_ / "m.log").string()));
+  EXPECT_TRUE(file.AppendLine("terceira"));
+  EXPECT_EQ(ReadAll(dir_ / "m.log").substr(21), std::string("terceira\r\n\x1a"));
 }
 
 TEST_F(MessageFileTest, EarlyLinesGoToMensVonelThenTheTimestampedFile) {
@@ -76,10 +56,10 @@ TEST_F(MessageFileTest, EarlyLinesGoToMensVonelThenTheTimestampedFile) {
   fs::current_path(dir_);
   {
     MessageFile file;
-    ASSERT_TRUE(file.Append("antes"));
+    ASSERT_TRUE(file.AppendLine("antes"));
     std::string name = MessageFile::NameFor(time(nullptr));
     ASSERT_TRUE(file.Create(name));
-    ASSERT_TRUE(file.Append("depois"));
+    ASSERT_TRUE(file.AppendLine("depois"));
     EXPECT_EQ(ReadAll(dir_ / "MensVonel"), std::string("antes\r\n\x1a"));
     EXPECT_EQ(ReadAll(dir_ / name), std::string("depois\r\n\x1a"));
     EXPECT_EQ(name.size(), std::string("MensVonel000000.log").size());
@@ -96,7 +76,7 @@ TEST_F(MessageFileTest, AppendToExistingFileOverwritesTheMark) {
   fs::current_path(dir_);
   {
     MessageFile file;
-    ASSERT_TRUE(file.Append("nova"));
+    ASSERT_TRUE(file.AppendLine("nova"));
   }
   fs::current_path(old);
   EXPECT_EQ(ReadAll(dir_ / "MensVonel"), std::string("velha\r\nnova\r\n\x1a"));

@@ -1,34 +1,42 @@
 #include "server/log/operator_log.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <deque>
 
 #include "platform/event_sink.h"
 #include "platform/mutex.h"
 #include "server/log/event_messages.h"
-#include "server/log/message_file.h"
+#include "server/log/log_writer.h"
 
 namespace vonel {
 
 namespace {
 
-// The operator log keeps this many of its latest lines; older ones live on in the
-// message file.
-constexpr size_t kOperatorLogLines = 5000;
+LogWriter& Writer() {
+  static LogWriter* writer = new LogWriter;  // never destroyed: threads log until exit
+  return *writer;
+}
 
-struct LogState {
-  Mutex mu;  // orders the outputs of one line against those of another
-  MessageFile file;
-  bool operator_log_open GUARDED_BY(mu) = false;
-  std::deque<std::string> operator_lines GUARDED_BY(mu);
-  bool echo GUARDED_BY(mu) = false;
-  std::function<void(const std::string&)> observer GUARDED_BY(mu);
+// The tests' observer of every line, called on the thread that logs. Looked at only when
+// one is installed, so that the lines of a running server take no lock here.
+struct Observer {
+  Mutex mu;
+  std::function<void(const std::string&)> function GUARDED_BY(mu);
+  std::atomic<bool> installed{false};
 };
 
-LogState& State() {
-  static LogState* state = new LogState;  // never destroyed: threads log until exit
-  return *state;
+Observer& TheObserver() {
+  static Observer* observer = new Observer;
+  return *observer;
+}
+
+void Observe(const std::string& text) {
+  Observer& o = TheObserver();
+  if (!o.installed.load(std::memory_order_relaxed)) return;
+  MutexLock lock(&o.mu);
+  if (o.function) o.function(text);
 }
 
 std::string Format(const char* format, va_list args) {
@@ -38,25 +46,17 @@ std::string Format(const char* format, va_list args) {
   return std::string(buffer, std::min<size_t>(static_cast<size_t>(n), 1024));
 }
 
-void WriteLine(const std::string& text) {
-  LogState& s = State();
-  MutexLock lock(&s.mu);
-  s.file.Append(text);
-  if (s.operator_log_open) {
-    s.operator_lines.push_back(text);
-    if (s.operator_lines.size() > kOperatorLogLines) s.operator_lines.pop_front();
-  }
-  if (s.echo) {
-    fwrite(text.data(), 1, text.size(), stdout);
-    fputc('\n', stdout);
-    fflush(stdout);
-  }
-  if (s.observer) s.observer(text);
+void WriteLine(std::string text) {
+  Observe(text);
+  Writer().Line(std::move(text));
 }
 
 class ProcessSink final : public LogSink {
  public:
   void Line(const std::string& text) override { WriteLine(text); }
+  void Dump(std::span<const uint8_t> bytes, const DumpMask& mask, DumpKind kind) override {
+    LogDump(bytes, mask, kind);
+  }
   void Event(int level, uint32_t id, const std::string& text) override {
     LogEvent(level, id, text);
   }
@@ -111,6 +111,10 @@ std::string TerminalEventValueText(std::string_view end_ip, int nt, long number)
   return std::string(end_ip) + "-" + std::to_string(nt) + " - " + std::to_string(number);
 }
 
+void LogSink::Dump(std::span<const uint8_t> bytes, const DumpMask& mask, DumpKind) {
+  for (const std::string& line : HexDumpLines(bytes, mask)) Line(line);
+}
+
 void LogSink::Linef(const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -143,38 +147,34 @@ LogSink& ProcessLog() {
   return *sink;
 }
 
-bool CreateMessageFile(const std::string& path) { return State().file.Create(path); }
+bool CreateMessageFile(const std::string& path) { return Writer().CreateFile(path); }
 
-std::string MessageFilePath() { return State().file.path(); }
+std::string MessageFilePath() { return Writer().FilePath(); }
 
-void OpenOperatorLog() {
-  LogState& s = State();
-  MutexLock lock(&s.mu);
-  s.operator_log_open = true;
+void SetMessageFileLimit(uint64_t bytes) { Writer().SetSizeLimit(bytes); }
+
+bool FlushLog(int timeout_ms) { return Writer().Flush(timeout_ms); }
+
+void LogDump(std::span<const uint8_t> bytes, const DumpMask& mask, DumpKind kind) {
+  if (TheObserver().installed.load(std::memory_order_relaxed)) {
+    for (const std::string& line : HexDumpLines(bytes, mask)) Observe(line);
+  }
+  Writer().Dump(bytes, mask, kind);
 }
 
-std::vector<std::string> OperatorLogLines() {
-  LogState& s = State();
-  MutexLock lock(&s.mu);
-  return std::vector<std::string>(s.operator_lines.begin(), s.operator_lines.end());
-}
+void OpenOperatorLog() { Writer().OpenOperatorLog(); }
 
-void ResetOperatorLog() {
-  LogState& s = State();
-  MutexLock lock(&s.mu);
-  s.operator_lines.clear();
-}
+std::vector<std::string> OperatorLogLines() { return Writer().OperatorLogLines(); }
 
-void SetConsoleEcho(bool on) {
-  LogState& s = State();
-  MutexLock lock(&s.mu);
-  s.echo = on;
-}
+void ResetOperatorLog() { Writer().ResetOperatorLog(); }
+
+void SetConsoleEcho(bool on) { Writer().SetEcho(on); }
 
 void SetLineObserver(std::function<void(const std::string&)> observer) {
-  LogState& s = State();
-  MutexLock lock(&s.mu);
-  s.observer = std::move(observer);
+  Observer& o = TheObserver();
+  MutexLock lock(&o.mu);
+  o.installed.store(static_cast<bool>(observer));
+  o.function = std::move(observer);
 }
 
 }  // namespace vonel

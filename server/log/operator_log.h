@@ -6,9 +6,10 @@
 //   LogEvent              system-log event only: level, id, text
 //   LogLevel              the start-up's level logger: LogEvent and the same operator line
 //
-// All writers may be called from any thread. Formats are printf-style; a line holds at
-// most 1024 characters. The operator log (what the operator's window shows) is kept in
-// memory: OperatorLogLines() returns its latest lines.
+// All writers may be called from any thread and never wait for the disk: they hand the
+// line to the log's writer thread (log_writer.h). Formats are printf-style, formatted by
+// the caller; a line holds at most 1024 characters. The operator log (what the operator's
+// window shows) is kept in memory: OperatorLogLines() returns its latest lines.
 //
 // A component that is given a LogSink (a terminal and its machines) reports through it
 // instead; ProcessLog() is the sink of these process writers, and tests hand the
@@ -18,9 +19,12 @@
 #include <cstdarg>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "server/log/hex_dump.h"
 
 namespace vonel {
 
@@ -53,6 +57,9 @@ class LogSink {
   virtual void Line(const std::string& text) = 0;
   // An event of the system log: `text` is what the event's table text inserts for "%1".
   virtual void Event(int level, uint32_t id, const std::string& text) = 0;
+  // The dump of a frame's bytes, as lines (hex_dump.h), with the bytes of `mask` hidden.
+  virtual void Dump(std::span<const uint8_t> bytes, const DumpMask& mask,
+                    DumpKind kind = DumpKind::kFrame);
 
   // printf-style operator line.
   void Linef(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -66,10 +73,21 @@ class LogSink {
 // The process writers above as a sink. Lives until the process ends.
 LogSink& ProcessLog();
 
+// The dump of a frame's bytes as lines of the message file, formatted by the log's writer
+// thread (log_writer.h); the bytes of `mask` (a personal code) are hidden.
+void LogDump(std::span<const uint8_t> bytes, const DumpMask& mask = {},
+             DumpKind kind = DumpKind::kFrame);
+
 // The message file receives lines from the start; this switches it to the timestamped
 // file (created empty). False when it cannot be created.
 bool CreateMessageFile(const std::string& path);
 std::string MessageFilePath();
+// A new message file is started once the current one passes `bytes` (0: never).
+void SetMessageFileLimit(uint64_t bytes);
+// Lines are written by the writer thread as soon as they are queued; this waits until
+// every line logged before the call is written (at most `timeout_ms`), for the end of the
+// process. False when the time ran out.
+bool FlushLog(int timeout_ms);
 
 // The operator log exists from the moment the server's windows would; lines logged
 // before are only in the message file.

@@ -196,6 +196,7 @@ int Run(const CommandLine& cl) {
     LogLevel(kLevelError, 112, "* ERRO ABERTURA ARQMENS *");
     return 0;
   }
+  SetMessageFileLimit(static_cast<uint64_t>(params.tammens) << 20);
 
   // 11. The main loop stands in for the main thread's window and message queue.
   static EventLoop* loop = new EventLoop();
@@ -283,6 +284,7 @@ int RunVonel(const std::vector<std::string>& args) {
   // non-zero code, instead of an abort without a trace.
   int code = 0;
   RunGuarded("WinMain", [&] { code = Run(cl); });
+  FlushLog(kFlushBeforeExitMs);
   return code;
 }
 

@@ -1,5 +1,4 @@
 #include "server/terminal/exchange.h"
-#include "server/terminal/terminal_codes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,8 +9,10 @@
 #include "server/link/frame.h"
 #include "server/protocol/conversions.h"
 #include "server/protocol/notice_record.h"
+#include "server/protocol/personal_code_bytes.h"
 #include "server/terminal/action_machine.h"
 #include "server/terminal/command_machine.h"
+#include "server/terminal/terminal_codes.h"
 
 namespace vonel {
 
@@ -81,8 +82,10 @@ Buffer BufferOf(Terminal& t, Side s) {
   return {t.tr.command, &t.tr.command_length};
 }
 
+// A reply of the terminal, its personal code hidden.
 void LogBytes(Terminal& t, const uint8_t* data, size_t n) {
-  for (const std::string& line : frame::HexLines(data, n)) t.Log("%s", line.c_str());
+  const std::span<const uint8_t> bytes(data, n);
+  t.log().Dump(bytes, PersonalCodeBytes(bytes, FrameSide::kFromTerminal));
 }
 
 long RoutineNumber(StateRoutine r) { return static_cast<long>(reinterpret_cast<intptr_t>(r)); }

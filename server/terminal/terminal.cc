@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "server/link/link_messages.h"
+#include "server/log/guard.h"
+#include "server/log/operator_log.h"
 #include "server/terminal/action_machine.h"
 #include "server/terminal/command_machine.h"
 #include "server/terminal/exchange.h"
@@ -98,6 +100,7 @@ void Terminal::Step(const Message& m) {
   // The machines and their records belong to the terminal's own thread.
   if (std::this_thread::get_id() != owner_) {
     LogDbError("Processo do nodar %d: mensagem fora da sua thread", nt_);
+    FlushLog(kFlushBeforeExitMs);
     std::abort();
   }
   Handle(m);

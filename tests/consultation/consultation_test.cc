@@ -124,6 +124,9 @@ TEST_F(ConsultationTest, KnownBadgeGetsItsRulesThePassageUpdatesTheRecordAndIsLo
   // Ana: active, group 001 (24 hours), no validity end: validity and group bits, position
   // unknown (no position control), her PIN 000001, trailing byte 0.
   EXPECT_EQ(Hex(Exchange(*t, sim::BuildV("000100000001", when, v))), "59 30 00 99 01 00 00 01 00 ");
+  // Her PIN never reaches the log in clear: the dump of the answer hides it.
+  ASSERT_TRUE(Wait(" 59 30 00 99 01 ** ** ** 00\n")) << Out();
+  EXPECT_FALSE(Contains(Out(), " 59 30 00 99 01 00 00 01 00")) << Out();
 
   // The terminal releases her (decision 16, column 0: access code 1) at zone 3.
   EXPECT_EQ(Hex(Exchange(*t, sim::BuildW(16, 0, false, when, 3))), "5A ");
@@ -407,6 +410,9 @@ TEST_F(ConsultationTest, IdentificationIsDecidedByTheServerAndAnsweredWithJ) {
   EXPECT_EQ(Hex(Exchange(*t, sim::BuildI("000100000001", when, i))), "4A 10 00 ");
   i.pin = "123456";
   EXPECT_EQ(Hex(Exchange(*t, sim::BuildI("000100000001", when, i))), "4A 0C 00 ");
+  // The typed PIN is hidden in the dump of the request.
+  EXPECT_TRUE(Contains(Out(), " ** ** **")) << Out();
+  EXPECT_FALSE(Contains(Out(), " 12 34 56")) << Out();
   // Unknown: decision 4; unknown but listed: 16.
   i.pin.clear();
   EXPECT_EQ(Hex(Exchange(*t, sim::BuildI("000100000098", when, i))), "4A 04 00 ");

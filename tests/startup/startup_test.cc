@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/heartbeat.h"
@@ -147,6 +148,13 @@ TEST(StartupTest, RunsListensBeatsAndEndsOnSigterm) {
         << file;
     EXPECT_TRUE(file.ends_with("*** Fim do Programa ***\r\n\x1a")) << file;
     EXPECT_EQ(std::count(file.begin(), file.end(), '\x1a'), 1);
+    // Only the server's own account reads its message files: frames are dumped there.
+    for (const auto& e : std::filesystem::directory_iterator(server.dir())) {
+      if (e.path().filename().string().rfind("MensVonel", 0) != 0) continue;
+      EXPECT_EQ(e.status().permissions(),
+                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+          << e.path();
+    }
     EXPECT_TRUE(
         Contains(server.events(), "4 101 Programa Vonel Encerrado *** Fim do Programa ***."));
 
