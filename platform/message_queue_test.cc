@@ -194,5 +194,28 @@ TEST(TimerSetTest, RoutineKillingAnotherDueTimerStopsIt) {
   EXPECT_EQ(timers.NextDeadline(), 200);
 }
 
+// Timers fire in the order of their deadlines whatever their ids and periods; each keeps
+// its own period after a first expiry of its own; a restarted timer takes its new place.
+TEST(TimerSetTest, TimersFireInDeadlineOrderEachWithItsOwnPhase) {
+  ManualClock clock(0);
+  TimerSet timers(clock);
+  std::vector<uint32_t> fired;
+  auto note = [&](uint32_t id) { fired.push_back(id); };
+  timers.Set(7, 300, note, 250);  // 250, 550, 850
+  timers.Set(3, 300, note);       // 300, 600, 900
+  timers.Set(9, 300, note, 100);  // 100, 400, 700, 1000
+  timers.Set(5, 50, note);
+  timers.Set(5, 1000, note);  // restarted: 1000 only
+  EXPECT_EQ(timers.NextDeadline(), 100);
+  for (int64_t t = 0; t <= 1000; t += 50) {
+    clock.Advance(t - clock.NowMs());
+    while (timers.RunEarliestDue()) {
+    }
+  }
+  // At 1000 two are due: the lower id first.
+  EXPECT_EQ(fired, (std::vector<uint32_t>{9, 7, 3, 9, 7, 3, 9, 7, 3, 5, 9}));
+  EXPECT_EQ(timers.NextDeadline(), 1150);
+}
+
 }  // namespace
 }  // namespace vonel

@@ -3,12 +3,18 @@
 // timer kills its own timer. Set and Kill may be called from any thread (the server sets
 // a slot's tick timer on the main loop from the terminal's own thread); the routines
 // always run on the thread that calls RunDue().
+//
+// The timers are kept in order of their deadlines as well as by id, so that finding the
+// next deadline and the due timers costs no more with a thousand timers than with one.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
+#include <set>
+#include <utility>
 
 #include "platform/mutex.h"
 
@@ -26,8 +32,9 @@ class TimerSet {
   explicit TimerSet(Clock& clock, std::function<void()> wake = {});
 
   // Starts timer `id` with the period (at least 1 ms); a running timer with the same id
-  // is restarted with the new period and routine.
-  void Set(uint32_t id, int64_t period_ms, Routine routine);
+  // is restarted with the new period and routine. The first expiry comes after
+  // `first_ms` when given (at least 1 ms), else after one period.
+  void Set(uint32_t id, int64_t period_ms, Routine routine, int64_t first_ms = -1);
   // Stops timer `id`. Returns false when it was not running.
   bool Kill(uint32_t id);
   bool IsSet(uint32_t id) const;
@@ -49,14 +56,18 @@ class TimerSet {
     int64_t period_ms;
     int64_t deadline;
     uint64_t generation;
-    Routine routine;
+    std::shared_ptr<const Routine> routine;
   };
+  // Re-arms a due timer one period from `now`; its routine.
+  std::shared_ptr<const Routine> Rearm(std::map<uint32_t, Timer>::iterator it, int64_t now)
+      REQUIRES(mu_);
 
   Clock& clock_;
   std::function<void()> wake_;
   mutable Mutex mu_;
   uint64_t next_generation_ GUARDED_BY(mu_) = 1;
   std::map<uint32_t, Timer> timers_ GUARDED_BY(mu_);
+  std::set<std::pair<int64_t, uint32_t>> by_deadline_ GUARDED_BY(mu_);  // (deadline, id)
 };
 
 }  // namespace vonel

@@ -8,6 +8,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/clock.h"
 #include "server/link/frame_router.h"
@@ -22,6 +26,54 @@ namespace {
 
 // A connected slot that has not registered within this many seconds is stale.
 constexpr int64_t kRegistrationSeconds = 3;
+
+// The main thread's index of the slots: registered ones by their address key (its first
+// kEndIpLength characters), and the slots accepted and not registered yet, in the order
+// of their allocation (so the oldest, the first to turn stale, come first). An entry of
+// the queue whose slot was since registered, freed or given to another connection is
+// dropped when it reaches the front.
+struct SlotIndex {
+  std::unordered_map<std::string, int> by_address;
+  struct Unregistered {
+    int nt;
+    int64_t allocation_ms;
+  };
+  std::deque<Unregistered> unregistered;
+};
+
+SlotIndex& Index() {
+  static SlotIndex* index = new SlotIndex;  // never destroyed: the loop runs until exit
+  return *index;
+}
+
+std::string KeyOf(const std::string& address) { return address.substr(0, frame::kEndIpLength); }
+
+// Frees every slot accepted 3 seconds or more ago that has not registered, but `except`.
+void FreeStaleSlots(int except) {
+  const int64_t now = ProcessClock().NowMs();
+  const int64_t registration_ms = kRegistrationSeconds * GetLinkTimings().second_ms;
+  std::deque<SlotIndex::Unregistered>& queue = Index().unregistered;
+  std::vector<SlotIndex::Unregistered> kept;  // `except`, which stays queued
+  while (!queue.empty()) {
+    const SlotIndex::Unregistered u = queue.front();
+    TerminalSlot& s = Slot(u.nt);
+    const bool waiting = s.state.load() == kSockConnected && s.allocation_ms == u.allocation_ms &&
+                         s.AddressKey().empty();
+    if (!waiting) {
+      queue.pop_front();
+      continue;
+    }
+    if (now - u.allocation_ms < registration_ms) break;  // the rest are younger
+    queue.pop_front();
+    if (u.nt == except) {
+      kept.push_back(u);
+      continue;
+    }
+    // Connected for 3 seconds or more and never registered: stale.
+    ResetSlot(u.nt);
+  }
+  queue.insert(queue.begin(), kept.begin(), kept.end());
+}
 
 // Takes at most this many connections per accept event; the loop comes back for more.
 constexpr int kAcceptsPerEvent = 16;
@@ -128,6 +180,7 @@ void AcceptOne(int fd, const sockaddr_in& peer) {
   s.protocol = l.protocol;
   s.listener = 0;
   s.state.store(kSockConnected);
+  Index().unregistered.push_back({nt, s.allocation_ms});
   l.state.store(2);
 }
 
@@ -168,27 +221,30 @@ void OnAccept() {
   }
 }
 
+void IndexAddress(int nt) {
+  AssertMainThread("IndexAddress");
+  const std::string key = Slot(nt).AddressKey();
+  if (!key.empty()) Index().by_address[KeyOf(key)] = nt;
+}
+
+void UnindexAddress(int nt) {
+  AssertMainThread("UnindexAddress");
+  const std::string key = Slot(nt).AddressKey();
+  if (key.empty()) return;
+  auto it = Index().by_address.find(KeyOf(key));
+  if (it != Index().by_address.end() && it->second == nt) Index().by_address.erase(it);
+}
+
 int32_t FindSlotByAddress(const std::string& address, int except) {
   AssertMainThread("FindSlotByAddress");
   // Ageing runs on the monotonic clock (a wall clock set back or forth must not free or
   // keep slots) and in seconds of the link (tests shorten them).
-  const int64_t now = ProcessClock().NowMs();
-  const int64_t registration_ms = kRegistrationSeconds * GetLinkTimings().second_ms;
-  for (int nt = 0; nt < TableSize(); ++nt) {
-    TerminalSlot& s = Slot(nt);
-    if (nt == except || s.state.load() != kSockConnected) continue;
-    std::string key = s.AddressKey();
-    if (!key.empty() || now - s.allocation_ms < registration_ms) {
-      if (!key.empty() &&
-          key.compare(0, frame::kEndIpLength, address, 0, frame::kEndIpLength) == 0) {
-        return nt;
-      }
-      continue;
-    }
-    // Connected for 3 seconds or more and never registered: stale.
-    ResetSlot(nt);
-  }
-  return -1;
+  FreeStaleSlots(except);
+  if (address.empty()) return -1;
+  auto it = Index().by_address.find(KeyOf(address));
+  if (it == Index().by_address.end() || it->second == except) return -1;
+  if (Slot(it->second).state.load() != kSockConnected) return -1;
+  return it->second;
 }
 
 void CloseSlotSocket(int nt) {
@@ -218,6 +274,7 @@ void ResetSlot(int nt) {
   s.stall_flag.store(0);
   s.stall_count.store(0);
   s.in_service.store(0);
+  UnindexAddress(nt);
   s.ClearAddressKey();
   s.ClearEndIp();
   // A slot whose terminal thread ran was uncounted with its thread; one that never got a

@@ -17,8 +17,16 @@ void OnAccept();
 // The slot in state 5 whose address key is `address`, or -1. On the way every connected
 // slot that has not registered 3 seconds or more after it was accepted is stale: its
 // socket is closed and the slot freed. `except` (a slot that is registering now) is
-// neither matched nor treated as stale.
+// neither matched nor treated as stale. Looked up in an index of the registered addresses
+// and a queue of the unregistered slots in the order they were accepted, so that neither
+// costs more with a thousand terminals than with one.
 int32_t FindSlotByAddress(const std::string& address, int except = -1);
+
+// Slot nt's terminal registered under its address key (set on the slot): it is found by
+// that address from now on; until then it was an unregistered slot.
+void IndexAddress(int nt);
+// Slot nt's address key is about to be cleared: it is no longer found by it.
+void UnindexAddress(int nt);
 
 // The peer closed slot nt's connection (or it broke).
 void OnPeerClosed(int nt);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -124,6 +125,7 @@ bool StartTerminalThread(int nt, uint8_t terminal_type, const std::string& end_i
   s.thread_id.store(++thread_serial);
   s.terminal_type.store(terminal_type);
   s.SetAddress(end_ip);
+  IndexAddress(nt);
   s.thread_running.store(1);
   s.thread_alive.store(true);
   if (starter && starter(nt, queue)) return true;
@@ -131,6 +133,7 @@ bool StartTerminalThread(int nt, uint8_t terminal_type, const std::string& end_i
   s.thread_running.store(0);
   s.thread_alive.store(false);
   s.thread_queue.reset();
+  UnindexAddress(nt);
   s.ClearAddressKey();
   return false;
 }
@@ -143,12 +146,20 @@ void TerminalThreadEnded(int nt) {
 void StartTick(int nt, uint32_t thread_id, std::weak_ptr<MessageQueue> queue) {
   MutexLock lock(&Ticks().mu);
   Ticks().owner[static_cast<size_t>(nt)] = thread_id;
-  LinkLoop().timers().Set(kTickBase + static_cast<uint32_t>(nt), kTickSeconds * timings.second_ms,
-                          [queue](uint32_t) {
-                            RunGuarded("PRITimeoutProc", [&] {
-                              if (auto q = queue.lock()) q->Post(kMsgTick);
-                            });
-                          });
+  // Each slot's tick has a phase of its own within the period (the golden-ratio sequence
+  // over the slot numbers), so that a fleet that connects at once does not have all its
+  // ticks, and the work they start, fall on the same moment.
+  const int64_t period = kTickSeconds * timings.second_ms;
+  const double phase = std::fmod(static_cast<double>(nt) * 0.6180339887498949, 1.0);
+  const int64_t first = period / 2 + static_cast<int64_t>(phase * static_cast<double>(period / 2));
+  LinkLoop().timers().Set(
+      kTickBase + static_cast<uint32_t>(nt), period,
+      [queue](uint32_t) {
+        RunGuarded("PRITimeoutProc", [&] {
+          if (auto q = queue.lock()) q->Post(kMsgTick);
+        });
+      },
+      first);
 }
 
 void StopTick(int nt, uint32_t thread_id) {
