@@ -5,6 +5,7 @@
 
 #include "server/terminal/command_machine.h"
 #include "server/terminal/exchange.h"
+#include "server/terminal/inputs.h"
 
 namespace vonel {
 
@@ -43,6 +44,7 @@ void VerificaInicializacao(Terminal& t) {
   if (tr.command_length > 0 && tr.command[0] == tr.expected_code) {
     t.Log("fim ok de inicializacao nt= %d, total nodars = %d", t.nt(), t.link().RegisteredCount());
     t.init_pending = false;
+    RecordOnlineState(t, '1');
     t.command.state = EstRepousoComando;
   } else if (++tr.retry2 < kInitRetries) {
     // Counted before the test, so that the fifth wrong answer in a row is the last.
