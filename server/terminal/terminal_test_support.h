@@ -326,9 +326,10 @@ struct MachineHarness {
   std::shared_ptr<MessageQueue> queue = std::make_shared<MessageQueue>(clock);
   std::unique_ptr<Terminal> terminal;
 
-  MachineHarness() {
+  explicit MachineHarness(TerminalSettings settings = {}) {
     db.clock = &clock;
     TerminalServices s;
+    s.settings = settings;
     s.link = &link;
     s.db = &db;
     s.log = &log;
@@ -402,7 +403,7 @@ inline Bytes O(uint8_t code = 17, uint8_t minute = 0x30) {
   return {'O',    0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x17,
           minute, 0x05, 0x06, 0x24, code, 0x00, 0x42};
 }
-// F: the 24 inputs (not served: dropped).
+// F: the 24 inputs, the short form, on 04/06/24 at 10:00:00.
 inline Bytes F() { return {'F', 0, 0, 0, 0, 0, 0, 0x04, 0x06, 0x24, 0x10, 0, 0, 0}; }
 
 }  // namespace vonel::test
