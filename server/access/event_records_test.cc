@@ -125,18 +125,21 @@ TEST(EventRecordsTest, IdentifierDateCheck) {
     bool valid;
   };
   const Case cases[] = {
-      {"30021312000000", false},                            // 30 February
-      {"29021200000000", true},                             // 2012 is a leap year
-      {"29021300000000", false}, {"29020000000000", true},  // 2000 is a leap year (divisible by
-                                                            // 400)
-      {"31041200000000", false},                            // April has 30 days
-      {"30041200000000", true},  {"31121223595900", true}, {"01131200000000", false},  // month 13
-      {"00011200000000", false},                                                       // day 0
-      {"01011224000000", false},                                                       // hour 24
-      {"01011223600000", false},                                                       // minute 60
-      {"01011223006000", false},                                                       // second 60
-      {"0101122300A000", false},                                                       // not digits
-      {"0101122300", false},                                                           // too short
+      {"30021312000000", false},  // 30 February
+      {"29021200000000", true},   // 2012 is a leap year
+      {"29021300000000", false},
+      {"29020000000000", true},   // 2000 is a leap year (divisible by
+                                  // 400)
+      {"31041200000000", false},  // April has 30 days
+      {"30041200000000", true},
+      {"31121223595900", true},
+      {"01131200000000", false},  // month 13
+      {"00011200000000", false},  // day 0
+      {"01011224000000", false},  // hour 24
+      {"01011223600000", false},  // minute 60
+      {"01011223006000", false},  // second 60
+      {"0101122300A000", false},  // not digits
+      {"0101122300", false},      // too short
   };
   for (const Case& c : cases) EXPECT_EQ(IdentifierDateValid(c.id), c.valid) << c.id;
   EXPECT_EQ(CheckedIdentifier("30021312000000", true), "01010100000000");
