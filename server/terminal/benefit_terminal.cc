@@ -174,6 +174,7 @@ void RespostaBeneficio(Terminal& t) {
 }
 
 void ResultadoBeneficio(Terminal& t) {
+  t.Log("ResultadoBeneficio");
   TransactionRecord& tr = t.tr;
   t.awaited_reply = AwaitedReply::kAccess;
   const std::span<const uint8_t> reply(tr.answer, static_cast<size_t>(tr.answer_len));
@@ -203,9 +204,13 @@ void ResultadoBeneficio(Terminal& t) {
   NoteDebt(t, kDebtBenefit, GravaLogBenef);
 }
 
-void AtualizaCreditoBenef(Terminal& t) { SpendCredit(t, Copy(t), event_code::kBenefitUpdate); }
+void AtualizaCreditoBenef(Terminal& t) {
+  t.Log("AtualizaCreditoBenef");
+  SpendCredit(t, Copy(t), event_code::kBenefitUpdate);
+}
 
 void GravaLogBenef(Terminal& t) {
+  t.Log("GravaLogBenef");
   TransactionRecord& tr = t.tr;
   PassageRecord record;
   if (BuildBenefitPassageOf(tr, t.end_ip(), tr.benefit_list, &record) < 0) {

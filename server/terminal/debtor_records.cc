@@ -38,6 +38,7 @@ void NoteDebt(Terminal& t, char kind, StateRoutine next) {
 }
 
 void GravaDevedor(Terminal& t) {
+  t.Log("GravaDevedor");
   TransactionRecord& tr = t.tr;
   const std::string record = DebtorRecordOf(t);
   if (tr.retry1 > kMaxRetries) {

@@ -92,6 +92,7 @@ void AtualizaSmartcard(Terminal& t) {
 }
 
 void RelatorioSmart(Terminal& t) {
+  t.Log("RelatorioSmart");
   TransactionRecord& tr = t.tr;
   CardUpdateReport report;
   if (DecodeCardUpdateReport(
