@@ -42,9 +42,11 @@ void RecebeDadosInic(Terminal& t) {
 void VerificaInicializacao(Terminal& t) {
   TransactionRecord& tr = t.tr;
   if (tr.command_length > 0 && tr.command[0] == tr.expected_code) {
+    // The terminal is on line: recorded first, so that the line below marks a thread whose
+    // database session has nothing in hand.
+    RecordOnlineState(t, '1');
     t.Log("fim ok de inicializacao nt= %d, total nodars = %d", t.nt(), t.link().RegisteredCount());
     t.init_pending = false;
-    RecordOnlineState(t, '1');
     t.command.state = EstRepousoComando;
   } else if (++tr.retry2 < kInitRetries) {
     // Counted before the test, so that the fifth wrong answer in a row is the last.
