@@ -119,13 +119,13 @@ void PackBand(std::string_view hhmmhhmm, uint8_t out[3]) {
 }
 
 int EncodeField(int code, std::string_view text, std::span<uint8_t> out) {
-  const std::optional<FieldSpec> spec = FieldOf(code);
-  if (!spec || out.size() < spec->size) return -1;
+  const std::optional<FieldSpec> entry = FieldOf(code);
+  if (!entry || out.size() < entry->size) return -1;
   const Value v(text);
   uint8_t* o = out.data();
-  const size_t size = spec->size;
+  const size_t size = entry->size;
   std::fill_n(o, size, uint8_t{0});
-  switch (spec->encoder) {
+  switch (entry->encoder) {
     case E::kBcd12:
       for (size_t i = 0; i < 6; ++i) o[i] = v.Packed(2 * i);
       break;
