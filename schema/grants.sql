@@ -41,7 +41,7 @@ SELECT f, ARRAY['NODAR'] FROM unnest(ARRAY[
   -- terminal events
   'sqlalarme_nodar_tcp', 'sqller_atusmart2', 'sqlins_expireatusmart', 'sqlsm_atualizado',
   'sqlins_limpatusmart', 'sqlat_dados_smart', 'sqller_atupendon2', 'sqlins_pendon007',
-  'sqlproc_matmens',
+  'sqlatu_atupendon', 'sqlproc_matmens',
   -- commands and pending work
   'sqlolha_alarme_tcp', 'sqlolha_overwrite', 'sqller_pendon003', 'sqller_pendon004',
   'sqller_pendon005', 'sqller_comldig2', 'sqlatu_pendon002_off', 'sqlatu2_pendon002',

@@ -22,40 +22,43 @@ BEGIN
   retorno := CASE WHEN c.creditos > 0 THEN 1 ELSE -3 END;
 END $$;
 
--- Writes back the credits of a benefit table. cRegistro: matrícula (12) and the credits
--- left (2 digits). 0 written, -1 malformed record, -2 not in the table, -3 the row stayed
--- locked by another session through the wait (the server tries again).
+-- Spends one credit of a benefit table, in one statement and only while credits are left,
+-- so that two terminals spending the same person's last credit at once cannot both have
+-- it. cRegistro: matrícula (12) and the credits the server expects to be left (2 digits;
+-- checked for form, not written). 0 spent, -2 no credit left (or not in the table), -1
+-- malformed record, -3 the row stayed locked by another session through the wait (the
+-- server tries again).
 CREATE FUNCTION sqlat_tab_benef2(OUT retorno integer, cindice text, cregistro text,
                                  cposic text)
 LANGUAGE plpgsql SET lock_timeout = '2s' AS $$
 DECLARE
   m text := aux_mat(substr(cregistro, 1, 12));
   ind text := left(btrim(cindice), 2);
-  novo bigint := aux_int(substr(cregistro, 13, 2));
-  antigo smallint;
+  restam smallint;
+  n integer;
 BEGIN
-  IF novo IS NULL THEN
+  IF aux_int(substr(cregistro, 13, 2)) IS NULL THEN
     retorno := -1;
     RETURN;
   END IF;
   BEGIN
-    SELECT b.creditos INTO antigo FROM beneficio_credito b
-     WHERE b.indice = ind AND b.matricula = m FOR UPDATE;
-    IF NOT FOUND THEN
-      retorno := -2;
-      RETURN;
-    END IF;
+    UPDATE beneficio_credito b
+       SET creditos = b.creditos - 1,
+           posic = CASE WHEN cposic IS NULL THEN b.posic ELSE rtrim(left(cposic, 25)) END,
+           dt_atualizacao = localtimestamp(0)
+     WHERE b.indice = ind AND b.matricula = m AND b.creditos > 0
+    RETURNING b.creditos INTO restam;
+    GET DIAGNOSTICS n = ROW_COUNT;
   EXCEPTION WHEN lock_not_available OR deadlock_detected THEN
     retorno := -3;
     RETURN;
   END;
-  UPDATE beneficio_credito b
-     SET creditos = novo,
-         posic = CASE WHEN cposic IS NULL THEN b.posic ELSE rtrim(left(cposic, 25)) END,
-         dt_atualizacao = localtimestamp(0)
-   WHERE b.indice = ind AND b.matricula = m;
+  IF n = 0 THEN
+    retorno := -2;
+    RETURN;
+  END IF;
   INSERT INTO beneficio_log (indice, matricula, creditos_antes, creditos)
-  VALUES (ind, m, antigo, novo);
+  VALUES (ind, m, restam + 1, restam);
   retorno := 0;
 END $$;
 

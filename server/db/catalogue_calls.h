@@ -155,6 +155,12 @@ inline constexpr CallSpec sqlins_pendon007{
     "RetSql",
     {InText("cResp", 2), InText("cNSerial", 15), InText("cEndIp", 20), InUint("nLivre"),
      InUint("nLivreOff"), InText("cDataCod", 20), InText("cDataFim", 20), InText("cEvento", 5)}};
+// The terminal's answer (H) to a pending identification's updates.
+inline constexpr CallSpec sqlatu_atupendon{
+    "sqlatu_atupendon",
+    "RetSql",
+    {InText("cResp", 2), InText("cNSerial", 15), InText("cEndIp", 20), InUint("nLivre"),
+     InText("cDataCod", 20), InText("cDataFim", 20), InText("cEvento", 5)}};
 inline constexpr CallSpec sqlproc_matmens{
     "sqlproc_matmens", "Ret", {InText("cMatric", 15), OutText("cMensagem", 40)}};
 
@@ -350,6 +356,7 @@ inline constexpr const CallSpec* kAll[] = {
     &sqlat_dados_smart,
     &sqller_atupendon2,
     &sqlins_pendon007,
+    &sqlatu_atupendon,
     &sqlproc_matmens,
     &sqlolha_alarme_tcp,
     &sqlolha_overwrite,

@@ -102,6 +102,19 @@ int32_t sqlins_pendon007(int nt, const PendingAnswer& a) {
   return ValueOf(out, c);
 }
 
+int32_t sqlatu_atupendon(int nt, const PendingUpdateAnswer& a) {
+  Call c(calls::sqlatu_atupendon);
+  c.Set("cResp", a.resp);
+  c.Set("cNSerial", a.n_serial);
+  c.Set("cEndIp", a.end_ip);
+  c.Set("nLivre", a.livre);
+  c.Set("cDataCod", a.data_cod);
+  c.Set("cDataFim", a.data_fim);
+  c.Set("cEvento", a.evento);
+  OpOutcome out = RunOperation(ops::sqlatu_atupendon, nt, RunCall(c));
+  return ValueOf(out, c);
+}
+
 int32_t proc_mat_mens(int nt, std::string_view matricula, std::string* mensagem) {
   Call c(calls::sqlproc_matmens);
   c.Set("cMatric", matricula);

@@ -69,6 +69,21 @@ struct PendingAnswer {
 };
 int32_t sqlins_pendon007(int nt, const PendingAnswer& answer);
 
+// sqlatu_atupendon: records the terminal's answer (H) to the updates of a pending
+// identification: its result code, the batch's serial number, the free on-line positions,
+// the identifier, the time the answer came and the event (19 or 16). RetSql; 1 when no
+// context is free.
+struct PendingUpdateAnswer {
+  std::string_view resp;
+  std::string_view n_serial;
+  std::string_view end_ip;
+  uint32_t livre = 0;
+  std::string_view data_cod;
+  std::string_view data_fim;
+  std::string_view evento;
+};
+int32_t sqlatu_atupendon(int nt, const PendingUpdateAnswer& answer);
+
 // sqlproc_matmens: the person's message. Ret with the first 32 characters in
 // *mensagem; 0 when Ret is 0 or the message is NULL.
 int32_t proc_mat_mens(int nt, std::string_view matricula, std::string* mensagem);

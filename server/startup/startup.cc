@@ -224,6 +224,9 @@ int Run(const CommandLine& cl) {
   table_settings.terminal.tempoantid = params.tempoantid;
   table_settings.terminal.pin_offset = PinOffset();
   table_settings.terminal.second_ms = cl.link_second_ms;
+  table_settings.terminal.alarme = params.alarme != 0;
+  table_settings.terminal.valdh = params.valdh != 0;
+  table_settings.terminal.pendnova = params.pendnova != 0;
   table_settings.alive = [](int nt) {
     if (MessageQueue* supervisor = ProcessosQueue()) supervisor->Post(kMsgSupervisao, 0, nt);
   };

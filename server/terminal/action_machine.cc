@@ -1,6 +1,7 @@
 #include "server/terminal/action_machine.h"
 #include "server/terminal/terminal_codes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <string>
@@ -11,12 +12,20 @@
 #include "server/access/blocking_lists.h"
 #include "server/protocol/conversions.h"
 #include "server/protocol/message_answers.h"
+#include "server/protocol/message_queries.h"
 #include "server/protocol/message_replies.h"
+#include "server/terminal/alarms.h"
+#include "server/terminal/benefit_terminal.h"
 #include "server/terminal/blocking_steps.h"
 #include "server/terminal/consultation_answers.h"
 #include "server/terminal/identification.h"
+#include "server/terminal/inputs.h"
+#include "server/terminal/load_acknowledgement.h"
+#include "server/terminal/message_query.h"
 #include "server/terminal/passage_log.h"
+#include "server/terminal/pending_identification.h"
 #include "server/terminal/person_consultation.h"
+#include "server/terminal/smart_card.h"
 #include "server/terminal/table_update.h"
 #include "server/terminal/uploaded_records.h"
 
@@ -56,10 +65,26 @@ void SetContinuations(Terminal& t, StateRoutine found, StateRoutine not_found,
   t.on_failure = failed;
 }
 
-// An upload whose handling is not served yet: stored as an off-line passage.
-void StoreAsUnserved(Terminal& t, const char* why) {
-  t.Log("Acao %c gravada como passagem off-line: %s", static_cast<char>(t.tr.request_id), why);
-  t.action.state = GravaRegOff;
+// The benefit list of an on-line request, logged.
+void BenefitList(Terminal& t) {
+  LookUpBenefitList(t);
+  t.Log("\nTabela %s", t.tr.benefit_list);
+}
+
+// An upload of a benefit terminal: a released entry whose benefit list was found spends
+// a credit; any other is only stored, the list name left blank when none was found.
+void DispatchBenefitUpload(Terminal& t) {
+  TransactionRecord& tr = t.tr;
+  const bool list = LookUpBenefitList(t);
+  if (IsReleasedCode(tr.transaction_code) && list) {
+    t.action.state = RegOffBeneficio;
+    return;
+  }
+  if (!list) {
+    std::memset(tr.benefit_list, ' ', kBenefitListLength - 1);
+    tr.benefit_list[kBenefitListLength - 1] = '\0';
+  }
+  t.action.state = GravaLogBenef;
 }
 
 // ---- The rows of the dispatch table. Each sets the action state, or leaves it to drop
@@ -77,7 +102,9 @@ void DispatchConsultation(Terminal& t, std::span<const uint8_t> payload) {
   LookUpTerminal(t, PassageDate(tr.passage_time));
   t.Log("\nTipo do terminal = %c", tr.terminal.terminal_type);
   if (tr.terminal.terminal_type == '5') {
-    DropAction(t, kIdConsultation, "terminal de beneficio");
+    BenefitList(t);
+    SetContinuations(t, LimiteCreditoBeneficio, RespostaBeneficio, RespostaBeneficio);
+    t.action.state = ConsultaBeneficio;
     return;
   }
   const bool blocking = t.blocking().on();
@@ -99,7 +126,9 @@ void DispatchIdentification(Terminal& t, std::span<const uint8_t> payload) {
   LookUpTerminal(t, PassageDate(tr.passage_time));
   t.Log("\nTipo do terminal = %c", tr.terminal.terminal_type);
   if (tr.terminal.terminal_type == '5') {
-    DropAction(t, kIdIdentification, "terminal de beneficio");
+    BenefitList(t);
+    SetContinuations(t, RespostaBeneficio, RespostaBeneficio, RespostaBeneficio);
+    t.action.state = ConsultaBeneficio;
     return;
   }
   SetContinuations(t, DispatchStatusI, PersonNotFound, PreparaGravaLog);
@@ -122,7 +151,7 @@ void DispatchOfflineTransaction(Terminal& t, std::span<const uint8_t> payload) {
     return;
   }
   if (tr.terminal.terminal_type == '5') {
-    StoreAsUnserved(t, "terminal de beneficio");
+    DispatchBenefitUpload(t);
     return;
   }
   const bool consult =
@@ -132,7 +161,10 @@ void DispatchOfflineTransaction(Terminal& t, std::span<const uint8_t> payload) {
     t.action.state = GravaRegOff;
     return;
   }
-  SetContinuations(t, StoreUnservedUpload, GravaRegOff, GravaRegOff);
+  // The card's data of a found person: brought into the record (released), or only its
+  // status (the consultation was asked for although the passage was not released).
+  SetContinuations(t, IsReleasedCode(code) ? RegOffSmart : RegOffSmartForcado, GravaRegOff,
+                   GravaRegOff);
   t.action.state = ConsultPerson;
 }
 
@@ -148,7 +180,7 @@ void DispatchOfflineRecord(Terminal& t, std::span<const uint8_t> payload) {
   LookUpTerminal(t, "000000");
   t.Log("nTipo do terminal = %c", tr.terminal.terminal_type);
   if (tr.terminal.terminal_type == '5') {
-    StoreAsUnserved(t, "terminal de beneficio");
+    DispatchBenefitUpload(t);
     return;
   }
   if (tr.terminal.store_directly == '1' || !IsReleasedCode(tr.transaction_code)) {
@@ -157,6 +189,36 @@ void DispatchOfflineRecord(Terminal& t, std::span<const uint8_t> payload) {
   }
   SetContinuations(t, RegOffCadastrado, GravaRegOff, GravaRegOff);
   t.action.state = ConsultPerson;
+}
+
+// The reports and queries: each is kept whole in the answer buffer and read from there
+// by its state. `keep_id`: the identifier byte is stored (not for 7, E and L).
+void DispatchReport(Terminal& t, uint8_t id, bool keep_id, StateRoutine first) {
+  if (keep_id) t.tr.request_id = id;
+  t.tr.retry1 = 0;
+  t.action.state = first;
+}
+
+void DispatchCardPending(Terminal& t, std::span<const uint8_t> payload) {
+  if (!TakeCardPending(t, payload)) {
+    DropAction(t, kIdCardPending, "mensagem curta");
+    return;
+  }
+  DispatchReport(t, kIdCardPending, true, PendenciaOnline);
+}
+
+void DispatchMessageRequest(Terminal& t, std::span<const uint8_t> payload) {
+  MessageRequest request;
+  if (DecodeMessageRequest(payload, &request) != kMessageOk) {
+    DropAction(t, kIdMessageRequest, "mensagem curta");
+    return;
+  }
+  TransactionRecord& tr = t.tr;
+  std::memset(tr.matricula, 0, sizeof tr.matricula);
+  std::memcpy(tr.matricula, request.matricula.data(),
+              std::min(request.matricula.size(), sizeof tr.matricula - 1));
+  std::memcpy(tr.received_matricula, tr.matricula, sizeof tr.matricula);
+  DispatchReport(t, kIdMessageRequest, true, MensagemPessoa);
 }
 
 // ---- The reply to an answer.
@@ -216,6 +278,14 @@ void EstInicioAcao(Terminal& t) {
   t.access = AccessRecord{};
   t.regisnovo = Regisnovo{};
   t.regisha = RegisHA{};
+  t.awaited_reply = AwaitedReply::kAccess;
+  std::memset(t.credit_copy, 0, sizeof t.credit_copy);
+  t.credit_exhausted = false;
+  t.debt_kind = 0;
+  t.after_debt = nullptr;
+  t.failure_notice = 0;
+  t.card_pending = CardPending{};
+  t.card_flags = 0;
   const uint8_t id = payload[0];
   t.Log("IDENTIFICADOR = %02X", id);
   const std::span<const uint8_t> message(payload);
@@ -240,13 +310,28 @@ void EstInicioAcao(Terminal& t) {
     case kIdOfflineRecord:
       DispatchOfflineRecord(t, message);
       break;
-    case kIdEnrolment:
     case kIdInputStates:
+      t.Log("Recebeu situacao das 24 entradas. bytes rec = %04X",
+            static_cast<unsigned>(payload.size()));
+      DispatchReport(t, id, true, SituacaoEntradas);
+      break;
     case kIdEmergency:
+      t.Log("RECEBEU EMERGENCIA !!!!!!!!!!");
+      DispatchReport(t, id, false, GravaAlarme);
+      break;
     case kIdCardPending:
+      DispatchCardPending(t, message);
+      break;
     case kIdCardUpdateReport:
+      DispatchReport(t, id, false, RelatorioSmart);
+      break;
     case kIdPendingCounts:
+      DispatchReport(t, id, false, ContagemPendencia);
+      break;
     case kIdMessageRequest:
+      DispatchMessageRequest(t, message);
+      break;
+    case kIdEnrolment:
     case kIdTemplateRequest:
       DropAction(t, id, "tratamento nao disponivel");
       break;
@@ -267,16 +352,25 @@ void AnaliseAcaoNodar(Terminal& t) {
   t.Log("Num Reg %d", tr.num_reg);
   const std::span<const uint8_t> reply(tr.answer, static_cast<size_t>(tr.answer_len));
   const uint8_t id = reply.empty() ? 0 : reply[0];
-  if (id == kIdPassageResult && DecodePassageResult(reply, &tr.passage_result) == kMessageOk) {
-    PassageResultReply(t);
-  } else if (id == kIdRepeatRequest && tr.second_block_wanted == kDuressFound) {
-    RepeatAnswer(t);
+  if (t.awaited_reply == AwaitedReply::kBenefit) {
+    t.action.state = ResultadoBeneficio;  // a W, or notice 30
   } else if (id == kIdPendingResult) {
     t.Log("Nodar responde atualizacao pendencia online");
     tr.retry1 = 0;
     tr.retry2 = 0;
-    DropAction(t, kIdPendingResult, "tratamento nao disponivel");
-    t.action.state = EstRepouso;
+    if (t.awaited_reply == AwaitedReply::kPendingUpdate) {
+      t.action.state = RespostaPendencia;
+    } else {
+      AvisaCpbb(t, notice_code::kUnexpectedReply, EstRepouso);  // no update was sent
+    }
+  } else if (t.awaited_reply == AwaitedReply::kPendingUpdate) {
+    t.awaited_reply = AwaitedReply::kAccess;
+    AvisaCpbb(t, notice_code::kUnexpectedReply, EstRepouso);
+  } else if (id == kIdPassageResult &&
+             DecodePassageResult(reply, &tr.passage_result) == kMessageOk) {
+    PassageResultReply(t);
+  } else if (id == kIdRepeatRequest && tr.second_block_wanted == kDuressFound) {
+    RepeatAnswer(t);
   } else {
     AvisaCpbb(t, notice_code::kUnexpectedReply, EstRepouso);
   }
@@ -301,10 +395,6 @@ void EstRepouso(Terminal& t) {
 
 void DropAction(Terminal& t, uint8_t id, const char* why) {
   t.Log("Acao %c descartada: %s", static_cast<char>(id), why);
-}
-
-void StoreUnservedUpload(Terminal& t) {
-  StoreAsUnserved(t, "tratamento da pessoa encontrada nao disponivel");
 }
 
 }  // namespace vonel

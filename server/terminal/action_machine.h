@@ -16,30 +16,39 @@
 //                     code ("Transacao %d")                              GravaLog
 //                     } with the duress templates found: Y and the       PtxStringConsulta
 //                     413-byte block, and the reply is awaited again
-//                     H (a G's updates: not served yet)                  EstRepouso
-//                     anything else: notice 30                           AvisoAoCpbb
+//                     after a benefit answer: its W                      ResultadoBeneficio
+//                     H after a G's updates                              RespostaPendencia
+//                     anything else (an H nobody asked for): notice 30   AvisoAoCpbb
 //   DesativaProcesso  the consultation timer's expiry: notice 14 (0xAB)  AvisoAoCpbb, then
 //                                                                        the warm start
 //   EstRepouso        clears action running and consultation active; an  (rest)
 //                     action that waits is taken up next
 //
-// Dispatch (ordinary terminals; a terminal of type '5' is a benefit terminal):
+// Dispatch (a terminal of type '5' is a benefit terminal, benefit_terminal.h):
 //
 //   V  consultation; found: status dispatch V, not found: list check (or the blocking
-//      lists), failed: refusal answer
+//      lists), failed: refusal answer. Type '5': the benefit list, the benefit
+//      consultation; found: the credit-time limit, then the benefit answer; not found
+//      and failed: the benefit answer
 //   I  consultation; found: status dispatch I, not found: list check, failed: decision
-//      without person data (PreparaGravaLog)
+//      without person data (PreparaGravaLog). Type '5': as V, every continuation the
+//      benefit answer
 //   O  stored directly or not released: passage record; else consultation, found:
-//      reconciliation with the access record, else: passage record
+//      reconciliation with the access record (an entry on an interval terminal: its
+//      interval credit, interval_uploads.h), else: passage record. Type '5': a released
+//      entry with the benefit list found spends a credit (RegOffBeneficio), any other is
+//      stored as a benefit passage
 //   K  code 31, stored directly, code 20 or not released: passage record; released (or
-//      byte 19 = 1): consultation, not found or failed: passage record
+//      byte 19 = 1): consultation, found: the card's data (smart_card.h), not found or
+//      failed: passage record. Byte 17 = 0x99: as O on a benefit terminal
+//   F  the 24 inputs (inputs.h)          E  an emergency (alarms.h), no answer
+//   G  a pending identification (pending_identification.h)
+//   L  a card update report (smart_card.h)
+//   7  a load acknowledgement (load_acknowledgement.h), no answer
+//   8  the person's message (message_query.h)
 //
-// Not served yet: V and I on benefit terminals and the actions T, F, E, G, L, 7, 8 and y
-// are logged "Acao %c descartada: %s" and dropped without an answer (the way an
-// identifier without a row is dropped). Uploads whose own handling is not served yet (O
-// and K on benefit terminals, a K whose person was found, an O entry on an interval
-// terminal) are stored as off-line passages and acknowledged: nothing a terminal uploads
-// is lost.
+// Not served yet: the actions T and y are logged "Acao %c descartada: %s" and dropped
+// without an answer (the way an identifier without a row is dropped).
 #pragma once
 
 #include <cstdint>

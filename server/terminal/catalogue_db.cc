@@ -1,5 +1,8 @@
 #include "server/terminal/catalogue_db.h"
 
+#include "server/db/benefit_ops.h"
+#include "server/db/command_ops.h"
+#include "server/db/event_ops.h"
 #include "server/db/person_ops.h"
 #include "server/db/record_block_ops.h"
 #include "server/db/template_ops.h"
@@ -62,6 +65,53 @@ int32_t CatalogueDb::at_credlog(std::string_view matricula, std::string_view dat
 }
 int32_t CatalogueDb::grava_bloco_col(int block_type, std::string_view block) {
   return vonel::grava_bloco_col(nt_, block_type, block);
+}
+int32_t CatalogueDb::lista_beneficio(std::string_view end_ip, std::string* lista,
+                                     std::string* indice) {
+  return vonel::lista_beneficio(nt_, end_ip, lista, indice);
+}
+int32_t CatalogueDb::cons_tab_acesso_benef(std::string_view indice, std::string_view matricula,
+                                           std::string* creditos, std::string* posic) {
+  return vonel::cons_tab_acesso_benef(nt_, indice, matricula, creditos, posic);
+}
+int32_t CatalogueDb::at_tab_acesso_benef(std::string_view indice, std::string_view registro,
+                                         std::string_view posic) {
+  return vonel::at_tab_acesso_benef(nt_, indice, registro, posic);
+}
+int32_t CatalogueDb::grava_off_auto_benef(std::string_view reg, int32_t tipo) {
+  return vonel::grava_off_auto_benef(nt_, reg, tipo);
+}
+int32_t CatalogueDb::grava_devedor(std::string_view reg) { return vonel::grava_devedor(nt_, reg); }
+int32_t CatalogueDb::at_tab_acesso(std::string_view registro, std::string_view posic) {
+  return vonel::at_tab_acesso(nt_, registro, posic);
+}
+int32_t CatalogueDb::ins_alarme_nodar(std::string_view pt_alm) {
+  return vonel::ins_alarme_nodar(nt_, pt_alm, nullptr);
+}
+int32_t CatalogueDb::ins_sit_entradas(std::string_view pt_ent) {
+  return vonel::ins_sit_entradas(nt_, pt_ent, 2);
+}
+int32_t CatalogueDb::sqller_atupendon2(std::string_view id_busca, std::string_view n_serial,
+                                       std::string_view end_ip, PendingIdentification* out) {
+  return vonel::sqller_atupendon2(nt_, id_busca, n_serial, end_ip, out);
+}
+int32_t CatalogueDb::sqlatu_atupendon(const PendingUpdateAnswer& answer) {
+  return vonel::sqlatu_atupendon(nt_, answer);
+}
+int32_t CatalogueDb::atu_pendon002(std::string_view carga, uint32_t livre,
+                                   std::string_view end_ip) {
+  constexpr int kOnlineList = 1;  // sqlatu2_pendon002
+  return vonel::atu_pendon002(nt_, kOnlineList, carga, livre, end_ip, 0);
+}
+int32_t CatalogueDb::grava_limpatu(SmartStore store, std::string_view reg, uint32_t livre) {
+  return vonel::grava_limpatu(nt_, store, reg, livre);
+}
+int32_t CatalogueDb::at_cont_smartc(std::string_view registro, std::string_view regdh,
+                                    int32_t faixa, int32_t tipo) {
+  return vonel::at_cont_smartc(nt_, registro, regdh, faixa, tipo);
+}
+int32_t CatalogueDb::proc_mat_mens(std::string_view matricula, std::string* mensagem) {
+  return vonel::proc_mat_mens(nt_, matricula, mensagem);
 }
 const AccessLookups& CatalogueDb::lookups() { return CatalogueLookups(); }
 

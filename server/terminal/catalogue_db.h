@@ -37,6 +37,25 @@ class CatalogueDb final : public TerminalDb {
   int32_t at_tab_datahora(std::string_view registro_dthora) override;
   int32_t at_credlog(std::string_view matricula, std::string_view data_ref, int32_t tipo) override;
   int32_t grava_bloco_col(int block_type, std::string_view block) override;
+  int32_t lista_beneficio(std::string_view end_ip, std::string* lista,
+                          std::string* indice) override;
+  int32_t cons_tab_acesso_benef(std::string_view indice, std::string_view matricula,
+                                std::string* creditos, std::string* posic) override;
+  int32_t at_tab_acesso_benef(std::string_view indice, std::string_view registro,
+                              std::string_view posic) override;
+  int32_t grava_off_auto_benef(std::string_view reg, int32_t tipo) override;
+  int32_t grava_devedor(std::string_view reg) override;
+  int32_t at_tab_acesso(std::string_view registro, std::string_view posic) override;
+  int32_t ins_alarme_nodar(std::string_view pt_alm) override;
+  int32_t ins_sit_entradas(std::string_view pt_ent) override;
+  int32_t sqller_atupendon2(std::string_view id_busca, std::string_view n_serial,
+                            std::string_view end_ip, PendingIdentification* out) override;
+  int32_t sqlatu_atupendon(const PendingUpdateAnswer& answer) override;
+  int32_t atu_pendon002(std::string_view carga, uint32_t livre, std::string_view end_ip) override;
+  int32_t grava_limpatu(SmartStore store, std::string_view reg, uint32_t livre) override;
+  int32_t at_cont_smartc(std::string_view registro, std::string_view regdh, int32_t faixa,
+                         int32_t tipo) override;
+  int32_t proc_mat_mens(std::string_view matricula, std::string* mensagem) override;
   const AccessLookups& lookups() override;
 
  private:

@@ -5,6 +5,7 @@
 
 #include "server/terminal/command_machine.h"
 #include "server/terminal/exchange.h"
+#include "server/terminal/inputs.h"
 
 namespace vonel {
 
@@ -41,6 +42,9 @@ void RecebeDadosInic(Terminal& t) {
 void VerificaInicializacao(Terminal& t) {
   TransactionRecord& tr = t.tr;
   if (tr.command_length > 0 && tr.command[0] == tr.expected_code) {
+    // The terminal is on line: recorded first, so that the line below marks a thread whose
+    // database session has nothing in hand.
+    RecordOnlineState(t, '1');
     t.Log("fim ok de inicializacao nt= %d, total nodars = %d", t.nt(), t.link().RegisteredCount());
     t.init_pending = false;
     t.command.state = EstRepousoComando;

@@ -7,10 +7,13 @@
 #include "server/access/access_codes.h"
 #include "server/access/access_update.h"
 #include "server/access/calendar.h"
+#include "server/access/credit_records.h"
+#include "server/access/interval_credits.h"
 #include "server/access/meal_rules.h"
 #include "server/access/passage_direction.h"
 #include "server/access/record_fields.h"
 #include "server/protocol/conversions.h"
+#include "server/terminal/debtor_records.h"
 #include "server/terminal/exchange.h"
 #include "server/terminal/passage_log.h"
 
@@ -47,6 +50,16 @@ Passage PassageOf(const TransactionRecord& tr) {
   return p;
 }
 
+// Once the record is written back (or given up): the debt of an interval entry without
+// credit, then the passage.
+void AfterWriteBack(Terminal& t) {
+  if (t.debt_kind != 0) {
+    NoteDebt(t, t.debt_kind, GravaLog);
+  } else {
+    t.action.state = GravaLog;
+  }
+}
+
 // The record cannot be written back: the passage is logged all the same (it is the
 // terminal's own decision and must not be lost), then the failure is reported.
 void GiveUpUpdate(Terminal& t, uint8_t event_code) {
@@ -54,7 +67,7 @@ void GiveUpUpdate(Terminal& t, uint8_t event_code) {
   t.tr.update_failure_code = event_code;
   t.tr.retry1 = 0;
   t.tr.retry2 = 0;
-  t.action.state = GravaLog;
+  AfterWriteBack(t);
 }
 
 // The write is tried again a moment later; the thread serves its messages meanwhile.
@@ -90,11 +103,12 @@ void AtualizaTabela(Terminal& t) {
     SetField(&rec, a::kStatus, "1");
   }
 
-  if (tr.credit_pending) {
-    ConsumeIntervalCredit(&rec, tr.interval_index);
-  } else if (IntervalEntry(tr, passage) && FieldChar(rec, a::kCreditMode) != '3') {
-    // Credits of entries without a pending credit (debts) are not kept by this server.
-    t.Log("Credito de intervalo nao tratado, matricula %s", tr.matricula);
+  // The interval credit the entry spends, or its debt (stored once the record is written).
+  t.debt_kind = 0;
+  if (tr.credit_pending || IntervalEntry(tr, passage)) {
+    const IntervalCredit credit =
+        ReleasedIntervalEntry(&rec, passage.time, tr.credit_pending, tr.interval_index);
+    if (credit.kind == IntervalCredit::Kind::kDebt) t.debt_kind = credit.debt_kind;
   }
   if (tr.terminal.terminal_type == '2' && !passage.exit) {
     SetField(&rec, a::kLastIntervalPassage, datetime);
@@ -134,17 +148,11 @@ void GravaTabela(Terminal& t) {
     t.Log("Atualizou Matrícula...");
     const Passage passage = PassageOf(tr);
     if (IntervalEntry(tr, passage)) {
-      const CivilTime c = PassageCivil(passage.time);
-      const uint8_t event[1] = {tr.request_event};
-      const std::string data_ref = "20" + DecimalDigits(c.year % 100, 2) +
-                                   DecimalDigits(c.month, 2) + DecimalDigits(c.day, 2) +
-                                   DecimalDigits(c.hour, 2) + DecimalDigits(c.minute, 2) +
-                                   BytesToHex(event, 1);
-      t.db().at_credlog(tr.matricula, data_ref, 0);
+      t.db().at_credlog(tr.matricula, CreditLogDate(passage.time, tr.request_event), 0);
     }
     tr.retry1 = 0;
     tr.retry2 = 0;
-    t.action.state = GravaLog;
+    AfterWriteBack(t);
   } else if (r == kResultFailed) {
     if (++tr.retry2 > kMaxRefusals) {
       GiveUpUpdate(t, event_code::kUpdateRefused);
@@ -160,9 +168,11 @@ void GravaTabela(Terminal& t) {
 }
 
 void AvisaFalhaAtualizacao(Terminal& t) {
+  const uint8_t notice = t.failure_notice != 0 ? t.failure_notice : notice_code::kUpdate;
   t.event_code.store(t.tr.update_failure_code);
   t.tr.update_failure_code = 0;
-  AvisaCpbb(t, notice_code::kUpdate, WarmStart);
+  t.failure_notice = 0;
+  AvisaCpbb(t, notice, WarmStart);
 }
 
 }  // namespace vonel

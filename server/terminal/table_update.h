@@ -2,7 +2,8 @@
 // before the passage is logged. States of the terminal's action machine.
 //
 //   AtualizaTabela  "Atualiza Tabela...": last passage, position, status of a kind-4
-//                   card leaving to zone 0, the interval credit taken, the last passage
+//                   card leaving to zone 0, the interval credit taken (or, for an entry
+//                   without one, its debt: interval_credits.h), the last passage
 //                   on an interval terminal, the message counter, the meal and work-day
 //                   bookkeeping, last terminal, group used and plant, the anti-double
 //                   reference                                            -> GravaTabela
@@ -10,11 +11,13 @@
 //                   RegisHA date-times:
 //                   0   "Atualizou Matrícula...", the credit log of an entry on an
 //                       interval terminal                                 -> GravaLog
+//                       (an entry without credit: its debtor record first, GravaDevedor)
 //                   -1  again a second later; the fifth -1: given up (0x87) -> GravaLog
 //                   other (-3: the row is locked): again a second later; the fifth
 //                       attempt: given up (0xCB)                          -> GravaLog
 //   AvisaFalhaAtualizacao  after a given-up update, once the passage is logged and
-//                   answered: notice 35 with the event code, warm start
+//                   answered: notice 35 (or the terminal's failure_notice) with the event
+//                   code, warm start
 //
 // The retries are spaced by the consultation timer (the machine waits, the thread goes
 // on with its messages), so that a row another terminal or an operator holds for a

@@ -86,6 +86,23 @@ struct TerminalSettings {
   int tempoantid = 0;        // TEMPOANTID, minutes
   int pin_offset = 17;       // offset of the personal-code scrambling
   int64_t second_ms = 1000;  // milliseconds in one second of the protocol timers
+  // Terminal events and smart cards.
+  bool alarme = true;    // ALARME: input states are recorded
+  bool valdh = false;    // VALDH: the identifier of a pending identification is a date
+  bool pendnova = true;  // PENDNOVA: a card update report is recorded as updated
+};
+
+// What the terminal's reply to the answer just sent continues: an access answer (W, },
+// or H), a benefit answer (W only), the updates of a pending identification (H only).
+enum class AwaitedReply : uint8_t { kAccess, kBenefit, kPendingUpdate };
+
+// The pending identification (G) being answered, kept for the terminal's reply H.
+struct CardPending {
+  std::string identifier;    // 14 characters, as looked up
+  uint32_t serial = 0;       // the request's serial number
+  std::string batch_serial;  // the serial number of the updates sent (decimal text)
+  bool flagged = false;      // the request's flag byte was present and not zero
+  uint8_t refusals = 0;      // answers the database refused (-1)
 };
 
 // What a terminal is given. The pointers outlive the terminal.
@@ -206,6 +223,22 @@ class Terminal {
   uint8_t bookkeeping_retry = 0;
   int32_t last_error = 0;
   std::array<char, kPendingCommandSize> pending{};
+
+  // ---- Credits, terminal events, pending identifications, smart cards --------------------
+  // Per action (EstInicioAcao resets them); terminal thread. See benefit_terminal.h,
+  // debtor_records.h, pending_identification.h.
+  AwaitedReply awaited_reply = AwaitedReply::kAccess;
+  char credit_copy[15] = {};          // the benefit consultation's credential and credits
+  bool credit_exhausted = false;      // the benefit consultation found no credit on an entry
+  char debt_kind = 0;                 // a debtor record is due: '1', '3' or '4'; 0 none
+  StateRoutine after_debt = nullptr;  // where the machine goes once it is stored
+  // The notice raised once a passage whose bookkeeping was given up is stored and
+  // answered (with tr.update_failure_code as its event code); 0 is notice 35.
+  uint8_t failure_notice = 0;
+  CardPending card_pending;
+  uint8_t card_flags = 0;  // what a smart-card passage changed (smart_card_passage.h)
+  // The on-line state last recorded for this terminal ('1' in service, '0' not).
+  char online_state = '0';
 
   TransactionRecord tr;
   // The person's records as the consultation returned them (then updated in place).

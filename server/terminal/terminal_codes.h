@@ -24,6 +24,18 @@ inline constexpr uint8_t kUpdateGivenUp = 0xCB;   // 203: the write-back kept fa
 inline constexpr uint8_t kPassageLog = 131;       // the passage could not be stored
 inline constexpr uint8_t kOfflineLog = 132;       // the upload could not be stored
 inline constexpr uint8_t kCommandRecord = 0x7C;   // 124: the command's outcome not written
+// Credits, terminal events and cards.
+inline constexpr uint8_t kAlarm = 125;                 // the alarm (or on-line state) not stored
+inline constexpr uint8_t kInputStates = 132;           // the input states not stored
+inline constexpr uint8_t kCardReport = 132;            // the card update report not stored
+inline constexpr uint8_t kPendingRefused = 135;        // the answer to the updates refused
+inline constexpr uint8_t kDebtorRecord = 145;          // the debtor record not stored
+inline constexpr uint8_t kBenefitLog = 151;            // the benefit passage not stored
+inline constexpr uint8_t kBenefitOfflineLog = 153;     // an uploaded one
+inline constexpr uint8_t kBenefitUpdate = 154;         // the credit not written back
+inline constexpr uint8_t kBenefitOfflineUpdate = 155;  // of an uploaded entry
+inline constexpr uint8_t kBenefitConsultation = 158;   // the benefit consultation kept failing
+inline constexpr uint8_t kPendingAnswer = 204;         // the answer to the updates not recorded
 }  // namespace event_code
 
 namespace notice_code {

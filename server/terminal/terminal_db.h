@@ -14,6 +14,7 @@
 #include "server/access/access_record.h"
 #include "server/access/terminal_info.h"
 #include "server/db/access_query.h"
+#include "server/db/event_ops.h"
 
 namespace vonel {
 
@@ -54,6 +55,31 @@ class TerminalDb {
   virtual int32_t at_credlog(std::string_view matricula, std::string_view data_ref,
                              int32_t tipo) = 0;
   virtual int32_t grava_bloco_col(int block_type, std::string_view block) = 0;
+
+  // Credits of benefit and interval terminals, terminal events, pending identifications,
+  // smart cards, messages (benefit_terminal.h, interval_uploads.h, alarms.h, inputs.h,
+  // pending_identification.h, smart_card.h, message_query.h, load_acknowledgement.h).
+  virtual int32_t lista_beneficio(std::string_view end_ip, std::string* lista,
+                                  std::string* indice) = 0;
+  virtual int32_t cons_tab_acesso_benef(std::string_view indice, std::string_view matricula,
+                                        std::string* creditos, std::string* posic) = 0;
+  virtual int32_t at_tab_acesso_benef(std::string_view indice, std::string_view registro,
+                                      std::string_view posic) = 0;
+  virtual int32_t grava_off_auto_benef(std::string_view reg, int32_t tipo) = 0;
+  virtual int32_t grava_devedor(std::string_view reg) = 0;
+  virtual int32_t at_tab_acesso(std::string_view registro, std::string_view posic) = 0;
+  virtual int32_t ins_alarme_nodar(std::string_view pt_alm) = 0;
+  virtual int32_t ins_sit_entradas(std::string_view pt_ent) = 0;
+  virtual int32_t sqller_atupendon2(std::string_view id_busca, std::string_view n_serial,
+                                    std::string_view end_ip, PendingIdentification* out) = 0;
+  virtual int32_t sqlatu_atupendon(const PendingUpdateAnswer& answer) = 0;
+  // The load acknowledgement of a '7' (sqlatu2_pendon002).
+  virtual int32_t atu_pendon002(std::string_view carga, uint32_t livre,
+                                std::string_view end_ip) = 0;
+  virtual int32_t grava_limpatu(SmartStore store, std::string_view reg, uint32_t livre) = 0;
+  virtual int32_t at_cont_smartc(std::string_view registro, std::string_view regdh, int32_t faixa,
+                                 int32_t tipo) = 0;
+  virtual int32_t proc_mat_mens(std::string_view matricula, std::string* mensagem) = 0;
 
   // What the access rules ask while they run (groups, plant validity, function, vehicle,
   // credit time, template level).

@@ -165,12 +165,153 @@ class FakeDb final : public TerminalDb {
     return r;
   }
   int32_t at_tab_datahora(std::string_view) override { return 0; }
-  int32_t at_credlog(std::string_view, std::string_view, int32_t) override { return 0; }
+  int32_t at_credlog(std::string_view matricula, std::string_view data_ref, int32_t tipo) override {
+    credit_logs.push_back(std::string(matricula) + " " + std::string(data_ref) + " " +
+                          std::to_string(tipo));
+    return credlog_result;
+  }
   int32_t grava_bloco_col(int, std::string_view block) override {
     if (store_result == 0) passages.emplace_back(block.substr(1));
     return store_result;
   }
   const AccessLookups& lookups() override { return access_lookups; }
+
+  // ---- Credits, terminal events, pending identifications, smart cards, messages -----------
+  // Each call is recorded; a queue of results gives the next ones, then 0 (success).
+  std::vector<std::string> credit_logs;  // "matrícula cDataRef nTipo"
+  int32_t credlog_result = 0;
+  int32_t benefit_list_result = 1;
+  std::string benefit_list = "Beneficio";
+  std::string benefit_index = "24";
+  std::deque<int32_t> benefit_results;  // sqlcons_benef2, then 1
+  std::string credits = "01";
+  std::deque<int32_t> spend_results;   // sqlat_tab_benef2
+  std::vector<std::string> spends;     // the credit copies written
+  std::deque<int32_t> debtor_results;  // sqlbloco_col_dev_tcp
+  std::vector<std::string> debtors;    // the debtor records stored
+  std::deque<int32_t> benefit_store_results;
+  std::vector<std::string> benefit_passages;
+  std::deque<int32_t> access2_results;  // sqlat_tab_acesso2
+  std::vector<std::string> access2_updates;
+  std::deque<int32_t> alarm_results;
+  std::vector<std::string> alarms;
+  std::deque<int32_t> input_results;
+  std::vector<std::string> inputs;
+  int32_t pending_result = 0;  // sqller_atupendon2
+  PendingIdentification pending;
+  std::vector<std::string> pending_lookups;  // "id serial"
+  std::deque<int32_t> pending_answer_results;
+  std::vector<std::string> pending_answers;  // "resp serial livre datacod evento"
+  std::deque<int32_t> load_results;
+  std::vector<std::string> loads;  // "carga livre"
+  std::deque<int32_t> smart_report_results;
+  std::vector<std::string> smart_reports;  // "kind record livre"
+  std::deque<int32_t> smart_update_results;
+  std::vector<std::string> smart_updates;  // "registro faixa tipo"
+  std::deque<int32_t> message_results;     // sqlproc_matmens, then 1
+  std::string message = "RETIRAR CRACHA NA PORTARIA      ";
+  std::vector<std::string> message_queries;
+
+  static int32_t Next(std::deque<int32_t>& results, int32_t otherwise = 0) {
+    if (results.empty()) return otherwise;
+    const int32_t r = results.front();
+    results.pop_front();
+    return r;
+  }
+
+  int32_t lista_beneficio(std::string_view, std::string* lista, std::string* indice) override {
+    if (benefit_list_result != 0) {
+      *lista = benefit_list;
+      *indice = benefit_index;
+    }
+    return benefit_list_result;
+  }
+  int32_t cons_tab_acesso_benef(std::string_view, std::string_view, std::string* creditos,
+                                std::string* posic) override {
+    const int32_t r = Next(benefit_results, 1);
+    if (r >= 1 || r == -3) {
+      *creditos = credits;
+      *posic = std::string(25, ' ');
+    }
+    return r;
+  }
+  int32_t at_tab_acesso_benef(std::string_view, std::string_view registro,
+                              std::string_view) override {
+    const int32_t r = Next(spend_results);
+    if (r == 0) spends.emplace_back(registro);
+    return r;
+  }
+  int32_t grava_off_auto_benef(std::string_view reg, int32_t) override {
+    const int32_t r = Next(benefit_store_results);
+    if (r == 0) benefit_passages.emplace_back(reg);
+    return r;
+  }
+  int32_t grava_devedor(std::string_view reg) override {
+    const int32_t r = Next(debtor_results);
+    if (r == 0) debtors.emplace_back(reg);
+    return r;
+  }
+  int32_t at_tab_acesso(std::string_view registro, std::string_view) override {
+    const int32_t r = Next(access2_results);
+    if (r == 0) access2_updates.emplace_back(registro);
+    return r;
+  }
+  int32_t ins_alarme_nodar(std::string_view pt_alm) override {
+    const int32_t r = Next(alarm_results);
+    if (r == 0) alarms.emplace_back(pt_alm);
+    return r;
+  }
+  int32_t ins_sit_entradas(std::string_view pt_ent) override {
+    const int32_t r = Next(input_results);
+    if (r == 0) inputs.emplace_back(pt_ent);
+    return r;
+  }
+  int32_t sqller_atupendon2(std::string_view id, std::string_view serial, std::string_view,
+                            PendingIdentification* out) override {
+    pending_lookups.push_back(std::string(id) + " " + std::string(serial));
+    if (pending_result > 0) *out = pending;
+    return pending_result;
+  }
+  int32_t sqlatu_atupendon(const PendingUpdateAnswer& a) override {
+    const int32_t r = Next(pending_answer_results);
+    if (r == 0) {
+      pending_answers.push_back(std::string(a.resp) + " " + std::string(a.n_serial) + " " +
+                                std::to_string(a.livre) + " " + std::string(a.data_cod) + " " +
+                                std::string(a.evento));
+    }
+    return r;
+  }
+  int32_t atu_pendon002(std::string_view carga, uint32_t livre, std::string_view) override {
+    const int32_t r = Next(load_results);
+    if (r == 0) loads.push_back(std::string(carga) + " " + std::to_string(livre));
+    return r;
+  }
+  int32_t grava_limpatu(SmartStore store, std::string_view reg, uint32_t livre) override {
+    const int32_t r = Next(smart_report_results);
+    if (r == 0) {
+      const char* kind = store == SmartStore::kExpired   ? "E"
+                         : store == SmartStore::kUpdated ? "A"
+                                                         : "L";
+      smart_reports.push_back(std::string(kind) + " " + std::string(reg) + " " +
+                              std::to_string(livre));
+    }
+    return r;
+  }
+  int32_t at_cont_smartc(std::string_view registro, std::string_view, int32_t faixa,
+                         int32_t tipo) override {
+    const int32_t r = Next(smart_update_results);
+    if (r == 0) {
+      smart_updates.push_back(std::string(registro) + " " + std::to_string(faixa) + " " +
+                              std::to_string(tipo));
+    }
+    return r;
+  }
+  int32_t proc_mat_mens(std::string_view matricula, std::string* mensagem) override {
+    message_queries.emplace_back(matricula);
+    const int32_t r = Next(message_results, 1);
+    if (r == 1) *mensagem = message;
+    return r;
+  }
 };
 
 // One terminal with the fakes, on a manual clock.
@@ -185,9 +326,10 @@ struct MachineHarness {
   std::shared_ptr<MessageQueue> queue = std::make_shared<MessageQueue>(clock);
   std::unique_ptr<Terminal> terminal;
 
-  MachineHarness() {
+  explicit MachineHarness(TerminalSettings settings = {}) {
     db.clock = &clock;
     TerminalServices s;
+    s.settings = settings;
     s.link = &link;
     s.db = &db;
     s.log = &log;
@@ -261,7 +403,7 @@ inline Bytes O(uint8_t code = 17, uint8_t minute = 0x30) {
   return {'O',    0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x17,
           minute, 0x05, 0x06, 0x24, code, 0x00, 0x42};
 }
-// F: the 24 inputs (not served: dropped).
+// F: the 24 inputs, the short form, on 04/06/24 at 10:00:00.
 inline Bytes F() { return {'F', 0, 0, 0, 0, 0, 0, 0x04, 0x06, 0x24, 0x10, 0, 0, 0}; }
 
 }  // namespace vonel::test

@@ -18,6 +18,7 @@
 #include "server/link/link_messages.h"
 #include "server/terminal/action_machine.h"
 #include "server/terminal/command_machine.h"
+#include "server/terminal/inputs.h"
 #include "server/terminal/issuing_machine.h"
 #include "server/terminal/terminal.h"
 #include "server/terminal/terminal_codes.h"
@@ -144,6 +145,7 @@ void Terminal::Finish() {
   link().StopTick();
   Log("Resetou Timeout");
   Log("Vai Desconectar  i = %d ?????", nt_);
+  if (online_state == '1') RecordOnlineState(*this, '0');
   db().Detach();
   session_id = 0;
 }

@@ -11,6 +11,7 @@
 #include "server/access/record_fields.h"
 #include "server/access/status_dispatch.h"
 #include "server/terminal/action_machine.h"
+#include "server/terminal/interval_uploads.h"
 #include "server/terminal/passage_log.h"
 #include "server/terminal/person_consultation.h"
 #include "server/terminal/table_update.h"
@@ -52,7 +53,7 @@ void RegOffCadastrado(Terminal& t) {
   }
   t.Log("Reg off , E_S = %d", tr.direction);
   if (tr.terminal.terminal_type == '2' && tr.direction == kEntry) {
-    StoreUnservedUpload(t);
+    t.action.state = RegOffIntervalo;
     return;
   }
   SetField(&t.access, a::kLastTerminal, t.end_ip());

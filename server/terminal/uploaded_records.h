@@ -4,8 +4,8 @@
 //
 //   RegOffCadastrado  a substitute card: its holder is consulted instead (once).
 //                     "Reg off , E_S = %d". An entry on an interval terminal belongs to
-//                     the interval credits (not served yet: the passage is stored
-//                     without them). Otherwise the last terminal; a record not earlier
+//                     the interval credits                            -> RegOffIntervalo
+//                     (interval_uploads.h). Otherwise the last terminal; a record not earlier
 //                     than the last passage becomes the last passage (position unknown,
 //                     meal and work-day bookkeeping, anti-double reference)
 //                                                                     -> GravaTabelaOff;

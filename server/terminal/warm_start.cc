@@ -6,6 +6,7 @@
 //
 // Both run on the terminal's own thread, as a state routine or from one. They return to
 // the caller, but the machines stop at once and the message loop ends.
+#include "server/terminal/inputs.h"
 #include "server/terminal/terminal.h"
 
 namespace vonel {
@@ -28,6 +29,7 @@ void Terminal::EndAfterWarmStart(const char* line) {
   link().StopTick();
   Log("Resetou Timeout");
   Log("%s", line);
+  if (online_state == '1') RecordOnlineState(*this, '0');
   db().Detach();
   session_id = 0;
   ending_ = true;

@@ -169,7 +169,7 @@ TEST_F(ConsultationTest, KnownBadgeGetsItsRulesThePassageUpdatesTheRecordAndIsLo
 // Ana Souza presents her badge at every terminal of the demo site in turn and is let
 // through: each terminal gets her rule bits, each passage is stored once with the
 // terminal's address, its time and its arrival time, and her record follows her. The
-// benefit terminal is not served yet: the action is dropped, nothing is answered or stored.
+// benefit terminal answers with her credits instead, and spends one.
 TEST_F(ConsultationTest, KnownBadgeAtEveryDemoTerminal) {
   Start();
   // Noon today: inside the second interval (11:00-14:00) of her group, so that the
@@ -186,11 +186,15 @@ TEST_F(ConsultationTest, KnownBadgeAtEveryDemoTerminal) {
     SCOPED_TRACE(end_ip);
     auto t = Connect(local);
     if (last == 14) {
-      ASSERT_TRUE(t->SendData(sim::BuildV(ana, when, {})));
-      EXPECT_TRUE(Wait("Acao V descartada: terminal de beneficio\n")) << Out();
-      sim::Frame f;
-      EXPECT_FALSE(t->ReadData(&f, 500)) << Hex(f.data);
-      EXPECT_EQ(Query("SELECT count(*) FROM passagem WHERE end_ip = '" + end_ip + "'"), "0");
+      // 20 credits in benefit table 24: the 6-byte benefit answer; one credit is spent.
+      EXPECT_EQ(Hex(Exchange(*t, sim::BuildV(ana, when, {}))), "59 30 80 00 00 90 ");
+      EXPECT_EQ(Hex(Exchange(*t, sim::BuildW(16, 0, false, when, 1))), "5A ");
+      ++stored;
+      ASSERT_TRUE(WaitQuery(passages, std::to_string(stored))) << Out();
+      EXPECT_EQ(Query("SELECT ident_extra FROM passagem WHERE end_ip = '" + end_ip + "'"),
+                "Beneficio");
+      EXPECT_EQ(Query("SELECT creditos FROM beneficio_credito WHERE matricula = '" + ana + "'"),
+                "19");
       continue;
     }
     // Every rule holds (validity and group bits), position unknown, no PIN asked, her
@@ -208,7 +212,7 @@ TEST_F(ConsultationTest, KnownBadgeAtEveryDemoTerminal) {
         WaitQuery("SELECT ult_terminal FROM pessoa WHERE matricula = '" + ana + "'", end_ip))
         << Out();
   }
-  EXPECT_EQ(Query(passages), "9");
+  EXPECT_EQ(Query(passages), "10");
 }
 
 // A passage result whose coordinates block holds bytes that are not text (a degree sign
@@ -482,7 +486,7 @@ TEST_F(ConsultationTest, ActionBetweenYAndWWaitsAndTheRecordIsUpdated) {
   auto t = Connect("127.0.0.11");
   const sim::Passage when = Now();
   EXPECT_EQ(Hex(Exchange(*t, sim::BuildV("000100000001", when, {}))), "59 30 00 99 00 00 ");
-  // F (the 24 inputs, not served yet): it waits, then is dropped without an answer.
+  // F (the 24 inputs): it waits, then is stored and acknowledged after the passage.
   ASSERT_TRUE(t->SendData({'F', 0, 0, 0, 0, 0, 0, 0x04, 0x06, 0x24, 0x10, 0, 0, 0}));
   EXPECT_TRUE(Wait("Sobrepos\n")) << Out();
   EXPECT_EQ(Hex(Exchange(*t, sim::BuildW(16, 0, false, when, 4))), "5A ");
@@ -491,9 +495,12 @@ TEST_F(ConsultationTest, ActionBetweenYAndWWaitsAndTheRecordIsUpdated) {
                 "WHERE matricula = '000100000001'",
                 DateTime(when) + " 04"));
   EXPECT_EQ(Query("SELECT matricula FROM passagem"), "000100000001");
-  EXPECT_TRUE(Wait("Acao F descartada: tratamento nao disponivel\n")) << Out();
+  sim::Frame z;
+  ASSERT_TRUE(t->ReadData(&z, 5000)) << Out();
+  EXPECT_EQ(Hex(z.data), "5A ");
+  EXPECT_TRUE(WaitQuery("SELECT count(*) FROM entrada_estado WHERE marca = '0'", "1")) << Out();
   EXPECT_TRUE(InOrder(Out(), {"Sobrepos\n", "Atualizou Matrícula...\n", "GravaLog\n",
-                              "ContinuaConsulta\n", "Acao F descartada"}))
+                              "ContinuaConsulta\n", "Recebeu situacao das 24 entradas"}))
       << Out();
 }
 
@@ -539,12 +546,14 @@ TEST_F(ConsultationTest, NoPassageResultWithinSixtySecondsWritesNotice14AndWarmS
 TEST_F(ConsultationTest, ActionsWithoutServiceAreDroppedAndTheTerminalGoesOn) {
   Start();
   auto gate = Connect("127.0.0.11");
-  // Input states, and a badge on the benefit terminal: logged and dropped, no answer.
-  ASSERT_TRUE(gate->SendData({'F', 0, 0, 0, 0, 0, 0, 0x01, 0x01, 0x24, 0x10, 0x00, 0x00, 0x00}));
-  EXPECT_TRUE(Wait("Acao F descartada: tratamento nao disponivel\n")) << Out();
-  auto benefit = Connect("127.0.0.14");
-  ASSERT_TRUE(benefit->SendData(sim::BuildV("000100000001", Now(), {})));
-  EXPECT_TRUE(Wait("Acao V descartada: terminal de beneficio\n")) << Out();
+  // A template request (not served yet) and an action without a layout: logged and
+  // dropped, no answer.
+  ASSERT_TRUE(gate->SendData({'y', 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x03}));
+  EXPECT_TRUE(Wait("Acao y descartada: tratamento nao disponivel\n")) << Out();
+  ASSERT_TRUE(gate->SendData({'?'}));
+  EXPECT_TRUE(Wait("IDENTIFICADOR = 3F\n")) << Out();
+  sim::Frame none;
+  EXPECT_FALSE(gate->ReadData(&none, 300)) << Hex(none.data);
   // An unexpected reply to a Y answer raises notice 30 and the machine rests.
   EXPECT_EQ(Hex(Exchange(*gate, sim::BuildV("000100000001", Now(), {}))), "59 30 00 99 00 00 ");
   ASSERT_TRUE(gate->SendData({'}'}));

@@ -8,6 +8,8 @@
 //                       record write-back waits for a row another session holds
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -365,6 +367,11 @@ TEST_F(ReferenceDbTest, EveryOperationOfTheCatalogueRunsUnderItsAccount) {
       {"sqller_atupendon2",
        [&] { return sqller_atupendon2(0, "31121312000000", "0", "127.000.000.011", &ident); }},
       {"sqlins_pendon007", [&] { return sqlins_pendon007(0, answer); }},
+      {"sqlatu_atupendon",
+       [&] {
+         return sqlatu_atupendon(0, {"00", "0000000500", "127.000.000.021", 10, "15061512300000",
+                                     "171226093000", "16"});
+       }},
       {"proc_mat_mens", [&] { return proc_mat_mens(0, "000100000040", &text); }},
       {"lista_beneficio", [&] { return lista_beneficio(0, "127.000.000.014", &text, &text2); }},
       {"cons_tab_acesso_benef", [&] { return cons_tab_acesso_benef(0, "24", ana, &text, &text2); }},
@@ -538,6 +545,47 @@ TEST(WriteBackTest, PassagesOfOneBadgeAtSeveralTerminalsAllWriteBack) {
   EXPECT_EQ(db.QueryValue("SELECT posicao || ult_terminal || ult_passagem FROM pessoa"
                           " WHERE matricula = '000100000001'"),
             "00127.000.000.0112026-12-17 09:37:00"s);
+}
+
+// The last benefit credit of one person spent by eight terminals at once (their sessions
+// held back together by a lock on her row, then let go): exactly one spends it, the others
+// are told none is left (-2, the server then charges the person); the credit log of the
+// table holds one change.
+TEST(BenefitCreditTest, LastCreditSpentAtOnceIsSpentExactlyOnce) {
+  ScratchDb db;
+  const auto& env = RequirePgEnv();
+  const std::string ursula = "000100000023";  // one credit left in table 24
+  PgConn hold = pgtest::Connect(env.admin + " dbname=" + db.name());
+  pgtest::Exec(hold.get(), "BEGIN; SELECT 1 FROM beneficio_credito WHERE matricula = '" + ursula +
+                               "' FOR UPDATE");
+  constexpr int kTerminals = 8;
+  std::vector<int32_t> results(kTerminals, 99);
+  std::vector<std::thread> threads;
+  std::atomic<int> connected{0};
+  for (int i = 0; i < kTerminals; ++i) {
+    threads.emplace_back([&, i] {
+      PgConn conn = pgtest::Connect(db.uri(), env.main_user, env.main_password);
+      connected.fetch_add(1);
+      results[i] = std::stoi(pgtest::QueryValue(conn.get(),
+                                                "SELECT retorno FROM "
+                                                "sqlat_tab_benef2('24', '" +
+                                                    ursula + "00', 'REFEITORIO')")
+                                 .value_or("99"));
+    });
+  }
+  while (connected.load() < kTerminals) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // all are waiting on the row
+  pgtest::Exec(hold.get(), "COMMIT");
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(std::count(results.begin(), results.end(), 0), 1);
+  EXPECT_EQ(std::count(results.begin(), results.end(), -2), kTerminals - 1);
+  EXPECT_EQ(
+      db.QueryValue("SELECT creditos FROM beneficio_credito WHERE matricula = '" + ursula + "'"),
+      "0"s);
+  EXPECT_EQ(db.QueryValue("SELECT count(*) || ' ' || min(creditos_antes) || ' ' || min(creditos) "
+                          "FROM beneficio_log WHERE matricula = '" +
+                          ursula + "'"),
+            "1 1 0"s);
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ INSERT INTO esperado VALUES
   ('sqlapl_dig002', 'oI iT'),
   ('sqller_atupendon2', 'oI iT iT iT oT oT oT oT'),
   ('sqlins_pendon007', 'oI iT iT iT iB iB iT iT iT'),
+  ('sqlatu_atupendon', 'oI iT iT iT iB iT iT iT'),
   ('sqlproc_matmens', 'oI iT oT'),
   ('sqlver_matnodar_tcp', 'oI iT iT iT oT oT'),
   ('sqlcons_contplanta', 'oI iT iT oT'),
@@ -433,7 +434,9 @@ BEGIN
   SELECT * INTO r FROM sqlcons_benef2('24', '000100000023');
   PERFORM pg_temp.chk(r.retorno = 1 AND r.ccreditos = '01' AND length(r.cposic) = 25, 'one credit left');
   PERFORM pg_temp.chk((SELECT retorno FROM sqlat_tab_benef2('24', '00010000002300', 'REFEITORIO')) = 0,
-                      'last credit written back');
+                      'last credit spent');
+  PERFORM pg_temp.chk((SELECT retorno FROM sqlat_tab_benef2('24', '00010000002300', 'REFEITORIO')) = -2,
+                      'no credit left to spend');
   SELECT * INTO r FROM sqlcons_benef2('24', '000100000023');
   PERFORM pg_temp.chk(r.retorno = -3 AND r.ccreditos = '00' AND r.cposic = rpad('REFEITORIO', 25),
                       'credit exhausted');
@@ -713,12 +716,23 @@ BEGIN
                          card, '000000', '16')) = 0, 'answer recorded');
   PERFORM pg_temp.chk((SELECT status || end_ip_atu FROM atu_smart WHERE nserial = 300) = '0127.000.000.011'
                       AND (SELECT count(*) FROM pendon_resposta) = 1, 'batch applied');
+  -- The terminal's answer (H) to the demo card's updates: a refusal leaves the batch open,
+  -- the result 00 closes it.
+  PERFORM pg_temp.chk((SELECT retsql FROM sqlatu_atupendon('03', '0000000500', '127.000.000.021', 10,
+                         '15061512300000', '171226093000', '19')) = 0, 'refused update recorded');
+  PERFORM pg_temp.chk((SELECT status FROM atu_smart WHERE nserial = 500) = '1', 'refused update kept');
+  PERFORM pg_temp.chk((SELECT retsql FROM sqlatu_atupendon('00', '0000000500', '127.000.000.021', 10,
+                         '15061512300000', '171226093000', '16')) = 0, 'update answer recorded');
+  PERFORM pg_temp.chk((SELECT status || end_ip_atu || livre FROM atu_smart WHERE nserial = 500)
+                          = '0127.000.000.02110'
+                      AND (SELECT count(*) FROM pendon_resposta WHERE nserial = '0000000500') = 2,
+                      'batch applied');
   rel := card || '0000000301' || '171226' || '1030' || '127.000.000.011' || '0000';
   PERFORM pg_temp.chk(length(rel) = 53, 'card report length');
   PERFORM pg_temp.chk((SELECT ret FROM sqlsm_atualizado(rel, 33)) = 0, 'updated');
   PERFORM pg_temp.chk((SELECT ret FROM sqlins_expireatusmart(overlay(rel PLACING '0000000302' FROM 15))) = 0, 'expired');
   PERFORM pg_temp.chk((SELECT ret FROM sqlins_limpatusmart(overlay(rel PLACING '0000000303' FROM 15))) = 0, 'consumed');
-  PERFORM pg_temp.chk((SELECT string_agg(status, '' ORDER BY nserial) FROM atu_smart) = '100X0'
+  PERFORM pg_temp.chk((SELECT string_agg(status, '' ORDER BY nserial) FROM atu_smart WHERE nserial < 500) = '100X0'
                       AND (SELECT string_agg(tipo, '' ORDER BY id) FROM smart_registro) = 'AEL'
                       AND (SELECT livre FROM atu_smart WHERE nserial = 301) = 33, 'reports close the batches');
   SELECT * INTO r FROM sqller_atupendon2(card, '0', '127.000.000.011');

@@ -27,6 +27,19 @@
 // --checks <hex, I>, --pin-entered <6 digits, I>, --consult (K: consult the person
 // anyway), --no-w (present the badge but never answer Y).
 //
+// Other actions (one terminal; tools/nodar-sim/actions.h), the answers printed decoded:
+//
+//   --emergency <input>        an emergency E (inputs 1-4; no answer)
+//   --inputs short|long        the 24 inputs F (--states <hex>, --aux <hex>: item 0xC0)
+//   --pending <identifier>     a pending identification G (14 hex digits; --serial N,
+//                              --flagged); updates are answered with H (--result N)
+//   --card-report <card>       a card update report L (--serial N, --expired, --free N)
+//   --load-ack <load>          a load acknowledgement 7 (--free N; no answer)
+//   --message <matrícula>      a message query 8 (--echo: without asking for it)
+//   --smart <matrícula>        a smart-card passage K with the card's data (--zone Z,
+//                              --interval N, --credits N, --status N, --counter N,
+//                              --decision, --column, --exit)
+//
 // Load (for scripts/bench.sh; see tools/nodar-sim/load.h):
 //
 //   --load closed|open|idle --count N [--rate R] [--duration S] [--people P] [--local A]
@@ -49,6 +62,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/nodar-sim/actions.h"
 #include "tools/nodar-sim/load.h"
 #include "tools/nodar-sim/nodar_sim.h"
 #include "tools/nodar-sim/passages.h"
@@ -82,6 +96,11 @@ int Usage() {
           "               [--biometric] [--family F] [--vehicle HEX] [--function N]\n"
           "               [--decision N] [--column C] [--zone Z] [--checks HEX]\n"
           "               [--pin-entered DIGITOS] [--consult] [--no-w]\n"
+          "               [--emergency N | --inputs short|long | --pending ID |\n"
+          "                --card-report ID | --load-ack N | --message M | --smart M]\n"
+          "               [--states HEX] [--aux HEX] [--serial N] [--flagged] [--result N]\n"
+          "               [--expired] [--free N] [--echo] [--interval N] [--credits N]\n"
+          "               [--status N] [--counter N]\n"
           "       nodar-sim --load closed|open|idle --count N [--rate R] [--duration S]\n"
           "               [--people P] [--local A] [--starting K] [--server A] [--port P]\n");
   return 2;
@@ -211,8 +230,10 @@ int main(int argc, char** argv) {
   int people = 100000;
   int starting = 0;
   PassageArgs pa;
+  sim::ActionArgs aa;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (sim::ActionSwitch(a, &aa)) continue;
     // Switches without a value.
     if (a == "--exit") {
       pa.v.exit = pa.i.exit = true;
@@ -310,6 +331,7 @@ int main(int argc, char** argv) {
       pa.i.checks = static_cast<uint8_t>(std::strtol(v.c_str(), nullptr, 16));
     } else if (a == "--pin-entered") {
       pa.i.pin = v;
+    } else if (sim::ActionOption(a, v, &aa)) {
     } else {
       return Usage();
     }
@@ -361,8 +383,17 @@ int main(int argc, char** argv) {
   }
   for (const auto& data : sends) t.SendData(data);
   bool ok = RunPassage(t, pa);
+  if (aa.kind != sim::ActionKind::kNone) {
+    aa.decision = pa.decision.value_or(16);
+    aa.column = pa.column;
+    aa.card.zone = pa.zone;
+    aa.exit = pa.v.exit;
+    ok = sim::RunAction(t, aa, pa.when) && ok;
+  }
   fflush(stdout);
-  if (pa.kind != Kind::kNone && !wait_given) return ok ? 0 : 1;
+  if ((pa.kind != Kind::kNone || aa.kind != sim::ActionKind::kNone) && !wait_given) {
+    return ok ? 0 : 1;
+  }
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(wait_s);
   auto next_wrong = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   while (!t.closed() && (wait_s == 0 || std::chrono::steady_clock::now() < end)) {
