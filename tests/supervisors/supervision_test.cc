@@ -43,8 +43,10 @@ uint8_t PresentBadge(sim::Terminal& t) {
 // badge is answered again, without the terminal reconnecting.
 TEST(SupervisionTest, LostSessionIsReopenedByTheContextSupervision) {
   pgtest::ScratchDb db;
-  // One supervisor second is 20 ms: the 60-second supervision runs every 1.2 s.
-  testproc::VonelServer server(db.uri(), {"TEMPOSEMAF=0"}, {"--supervisor-second-ms=20"});
+  // One supervisor second is 20 ms: the 60-second supervision runs every 1.2 s. The
+  // terminal's tick, its sign of life to the stall watch, is shortened too.
+  testproc::VonelServer server(db.uri(), {"TEMPOSEMAF=0"},
+                               {"--supervisor-second-ms=20", "--link-second-ms=50"});
   ASSERT_TRUE(server.WaitForOutput("Setou Timeout Controle Conexoes", 5000));
   sim::Options o;
   o.port = server.port();
