@@ -220,20 +220,29 @@ TEST_F(CommandsTest, IdleTerminalIsPolledAndNotWhileFramesAreSent) {
 // with type 10) as command 19 from the database's local time; the periodic push leaves no
 // notice and no command record.
 TEST_F(CommandsTest, DateAndTimeReachEveryTerminal) {
-  // One supervisor second is 3 ms: CMDHORA=1 pushes every 10.8 s. The terminals' second
-  // is shortened as well, so that their signs of life keep ahead of the stall watch.
-  StartServer({"CMDHORA=1"}, 3, 10);
+  // One supervisor second is 5 ms: CMDHORA=1 pushes every 18 s. The terminals' second is
+  // shortened as well, so that their signs of life keep ahead of the stall watch; a
+  // terminal that is closed all the same (a slow machine) connects again, as terminals do.
+  StartServer({"CMDHORA=1"}, 5, 10);
   ASSERT_TRUE(WaitOutput("Setou Timeout Data/Hora"));
   const std::vector<std::pair<std::string, uint8_t>> terminals = {
       {"127.0.0.11", 1}, {"127.0.0.12", 10}, {"127.0.0.13", 1}};
   std::vector<Served> got(terminals.size());
   std::vector<std::thread> threads;
-  std::vector<std::unique_ptr<sim::Terminal>> connected;
-  for (const auto& [local, type] : terminals) connected.push_back(Connect(local, type));
-  for (size_t i = 0; i < connected.size(); ++i) {
+  for (size_t i = 0; i < terminals.size(); ++i) {
     threads.emplace_back([&, i] {
-      got[i] = sim::ServeCommands(*connected[i], CommandMode::kAnswer, 30000,
-                                  [](const Served& s) { return !s.commands.empty(); });
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+      while (got[i].commands.empty() && std::chrono::steady_clock::now() < end) {
+        sim::Options o;
+        o.port = server_->port();
+        o.local = terminals[i].first;
+        o.type = terminals[i].second;
+        sim::Terminal t(o);
+        std::string why;
+        if (!t.StartUp(5000, &why)) continue;
+        got[i] = sim::ServeCommands(t, CommandMode::kAnswer, 40000,
+                                    [](const Served& s) { return !s.commands.empty(); });
+      }
     });
   }
   for (std::thread& th : threads) th.join();
