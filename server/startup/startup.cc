@@ -229,6 +229,7 @@ int Run(const CommandLine& cl) {
   table_settings.terminal.alarme = params.alarme != 0;
   table_settings.terminal.valdh = params.valdh != 0;
   table_settings.terminal.pendnova = params.pendnova != 0;
+  table_settings.terminal.cargadig = params.cargadig;
   table_settings.alive = [](int nt) {
     if (MessageQueue* supervisor = ProcessosQueue()) supervisor->Post(kMsgSupervisao, 0, nt);
   };
