@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <memory>
 
 #include "common/builtin_settings.h"
 #include "common/credentials.h"
@@ -27,7 +26,8 @@
 #include "server/log/version.h"
 #include "server/startup/command_line.h"
 #include "server/startup/sync_objects.h"
-#include "server/supervisors/context_supervision.h"
+#include "server/supervisors/causu_supervision.h"
+#include "server/supervisors/process_supervision.h"
 #include "server/supervisors/supervisor_threads.h"
 #include "server/terminal/terminal_table.h"
 
@@ -35,7 +35,8 @@ namespace vonel {
 
 namespace {
 
-// How long the shutdown waits for the terminal threads to end.
+// How long the shutdown waits for the supervisor threads and the terminal threads to end.
+constexpr std::chrono::seconds kSupervisorsEndWait{5};
 constexpr std::chrono::seconds kTerminalsEndWait{10};
 
 void PrintAbout() {
@@ -64,8 +65,8 @@ sigset_t StopSignals() {
 }
 
 // SIGTERM and SIGINT end the server the way menu Exit does; SIGHUP refreshes the status
-// lists. The signals are blocked in every thread: during the start-up the waits ask
-// whether one is pending, afterwards the loop reads them from a descriptor.
+// lists (and writes them to the log). The signals are blocked in every thread: during the start-up
+// the waits ask whether one is pending, afterwards the loop reads them from a descriptor.
 void BlockSignals() {
   sigset_t set = StopSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
@@ -87,7 +88,7 @@ int WatchSignals(EventLoop& loop) {
     signalfd_siginfo info;
     while (read(fd, &info, sizeof info) == sizeof info) {
       if (info.ssi_signo == SIGHUP) {
-        RefreshStatusLists();
+        OperatorRefresh();
       } else {
         loop.Quit(0);
       }
@@ -205,8 +206,9 @@ int Run(const CommandLine& cl) {
 
   // 12. Heartbeat to the watchdog every 10 seconds.
   if (watchdog != 0) {
-    loop->timers().Set(kHeartbeatTimerId, kHeartbeatPeriodMs,
-                       [watchdog](uint32_t) { PostHeartbeat(watchdog); });
+    loop->timers().Set(kHeartbeatTimerId, kHeartbeatPeriodMs, [watchdog](uint32_t) {
+      RunGuarded("TimerServVonel", [watchdog] { PostHeartbeat(watchdog); });
+    });
     LogLine("Setou Timeout Servico Vonel");
   }
 
@@ -227,10 +229,12 @@ int Run(const CommandLine& cl) {
   table_settings.terminal.alarme = params.alarme != 0;
   table_settings.terminal.valdh = params.valdh != 0;
   table_settings.terminal.pendnova = params.pendnova != 0;
+  table_settings.terminal.cargadig = params.cargadig;
   table_settings.alive = [](int nt) {
     if (MessageQueue* supervisor = ProcessosQueue()) supervisor->Post(kMsgSupervisao, 0, nt);
   };
-  auto terminals = std::make_unique<TerminalTable>(table_settings, *pool);
+  // Lives until the process ends: the supervisors' timers reach it until then.
+  static TerminalTable* terminals = new TerminalTable(table_settings, *pool);
   terminals->Install();
   if (!CreateTerminalLink(*loop, params)) {
     if (TableSize() == 0) {
@@ -245,10 +249,22 @@ int Run(const CommandLine& cl) {
   OpenOperatorLog();
   LogLine("%s", kBanner);
 
-  // 15. Supervisor threads. SupervisionaCausu heals the database contexts.
-  SetCausuTimers([second_ms = cl.supervisor_second_ms](MessageQueue& queue) {
-    StartTimerConBD(queue, second_ms);
-  });
+  // 15. Supervisor threads: SupervisionaProcessos watches the terminal threads and counts
+  // them, SupervisionaCausu runs the database-side periodic work.
+  ProcessSupervision processes;
+  processes.second_ms = cl.supervisor_second_ms;
+  processes.terminals = terminals;
+  processes.quit = [] { loop->Quit(0); };
+  SetProcessosTimers(
+      [processes](MessageQueue& queue) { StartProcessSupervision(queue, processes); });
+  SetProcessosMessages(OnProcessosMessage);
+  CausuSupervision causu;
+  causu.second_ms = cl.supervisor_second_ms;
+  causu.ipsca = params.ipsca;
+  causu.cmdhora = params.cmdhora;
+  causu.digauto = params.digauto;
+  causu.terminals = terminals;
+  SetCausuTimers([causu](MessageQueue& queue) { StartCausuSupervision(queue, causu); });
   if (!StartSupervisionaProcessos()) {
     LogLevel(kLevelInfo, 102, "Erro processo Supervisor");
     return 0;
@@ -261,14 +277,17 @@ int Run(const CommandLine& cl) {
   // 16. Main loop.
   int code = loop->Run();
 
-  // Shutdown. The terminal threads end first (each closes its command and detaches from
-  // the database); one stuck in a database call is left to the end of the process.
+  // Shutdown. The supervisors end first: their timers use the fixed sessions closed below,
+  // and a session is never used by two threads at once. Then the terminal threads (each
+  // closes its command and detaches from the database); one stuck in a database call is
+  // left to the end of the process, as is a supervisor (with the fixed sessions).
+  const bool supervisors_ended = StopSupervisors(kSupervisorsEndWait);
+  if (!supervisors_ended) LogLine("Supervisores ainda ativos no encerramento");
   if (!terminals->Shutdown(kTerminalsEndWait)) {
     LogLine("Processos de nodar ainda ativos no encerramento");
-    terminals.release();  // a thread still uses it: it goes with the process
   }
   CountDbSuccess();
-  pool->DetachTerminal(kDetachFixedContexts);
+  if (supervisors_ended) pool->DetachTerminal(kDetachFixedContexts);
   LogLevel(kLevelInfo, 101, "*** Fim do Programa ***");
   return code;
 }

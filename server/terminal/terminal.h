@@ -17,9 +17,17 @@
 // occupies the link, and while another action's exchange is not finished.
 //
 // Ownership: everything here belongs to the terminal's own thread, except what another
-// thread may touch and is therefore atomic: the machines' running flags and the command
-// slot (the process supervisor stops a stalled terminal) and the event code (read by the
-// supervisor's reports).
+// thread may touch and is therefore atomic (a thread held in a database call finds them
+// changed when it comes back):
+//   - the machines' running flags and the command slot: the process supervisor stops a
+//     stalled terminal (StopStalled);
+//   - the event code: set by the supervisor when it stops a stalled terminal, read by its
+//     reports;
+//   - datetime_due: set for every terminal by the date-and-time supervisor, read and
+//     cleared by the issuing machine.
+// The slot's stall flag and count, its thread-running flag and its sent-since-last-poll
+// flag are atomics of the connection table (server/link/terminal_slot.h); the issuing
+// machine reaches the last one through TerminalLink::TakeSent.
 #pragma once
 
 #include <array>
@@ -86,6 +94,8 @@ struct TerminalSettings {
   int tempoantid = 0;        // TEMPOANTID, minutes
   int pin_offset = 17;       // offset of the personal-code scrambling
   int64_t second_ms = 1000;  // milliseconds in one second of the protocol timers
+  // CARGADIG: automatic template loads are served, and command outcomes record them.
+  int32_t cargadig = 0;
   // Terminal events and smart cards.
   bool alarme = true;    // ALARME: input states are recorded
   bool valdh = false;    // VALDH: the identifier of a pending identification is a date
@@ -174,6 +184,19 @@ class Terminal {
     if (services_.alive) services_.alive(nt_);
   }
 
+  // Any thread: the process supervisor's stop of a stalled terminal. The action, command
+  // and bookkeeping machines stop and the command slot is free; the terminal's thread
+  // finds them so when it comes back from what held it.
+  void StopStalled() {
+    action.Stop();
+    command.Stop();
+    bookkeeping.Stop();
+    command_slot.store(kCommandSlotFree);
+  }
+  // Any thread: the date and time are due (the issuing machine sends them on a tick at
+  // which the command slot is free).
+  void RequestDateTime() { datetime_due.store(true); }
+
   // ---- Timers -------------------------------------------------------------------------------
   // Starts `kind` to fire once after `seconds` (of the protocol clock); on expiry it logs
   // "Ocorreu Timeout ...", stops, and enters `state` on `machine`. A running timer
@@ -218,11 +241,30 @@ class Terminal {
   std::atomic<uint8_t> event_code{0};
 
   std::atomic<uint8_t> command_slot{kCommandSlotFree};
+  std::atomic<bool> datetime_due{false};  // the date and time are due (RequestDateTime)
   uint8_t command_origin = kOriginNone;
   uint8_t previous_origin = kOriginNone;
   uint8_t bookkeeping_retry = 0;
   int32_t last_error = 0;
   std::array<char, kPendingCommandSize> pending{};
+
+  // ---- Command issuing (issuing_machine.h); terminal thread ----------------------------------
+  uint8_t last_kind = 1;          // the kind of pending work to serve next (1..5)
+  uint8_t selection_errors = 0;   // consecutive failed selections
+  bool poll_alternation = false;  // the poll goes out on every second idle tick
+  // A database request put aside because another command occupies the slot.
+  std::array<char, kPendingCommandSize> held{};
+  bool overwrite_pending = false;   // the database has a request for a running command
+  bool template_interrupt = false;  // a running template load is asked to stop
+  uint32_t template_count = 0;      // templates of the automatic list sent so far
+  PendingLists lists;               // the list or template list selected to be sent
+  // The template being loaded (12 characters), named when its load is aborted.
+  std::string template_identifier;
+  // The file a block transfer reads; -1 when none is open.
+  int transfer_file = -1;
+  // Closes the transfer file (it is forgotten in any case); false when the system reported
+  // a failure. True when none was open.
+  bool CloseTransferFile();
 
   // ---- Credits, terminal events, pending identifications, smart cards --------------------
   // Per action (EstInicioAcao resets them); terminal thread. See benefit_terminal.h,
