@@ -13,17 +13,8 @@ namespace vonel {
 namespace {
 
 using test::Bytes;
+using test::Hex;
 using test::MachineHarness;
-
-std::string Hex(const Bytes& b) {
-  std::string out;
-  char h[4];
-  for (uint8_t x : b) {
-    snprintf(h, sizeof h, "%02X ", x);
-    out += h;
-  }
-  return out;
-}
 
 // V of 000100000001 at 10:00 on 04/06/24, entry or exit.
 Bytes V(bool exit = false) {

@@ -12,17 +12,8 @@ namespace vonel {
 namespace {
 
 using test::Bytes;
+using test::Hex;
 using test::MachineHarness;
-
-std::string Hex(const Bytes& b) {
-  std::string out;
-  char h[4];
-  for (uint8_t x : b) {
-    snprintf(h, sizeof h, "%02X ", x);
-    out += h;
-  }
-  return out;
-}
 
 Bytes Cat(Bytes a, const std::string& text) {
   a.insert(a.end(), text.begin(), text.end());

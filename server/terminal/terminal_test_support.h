@@ -9,6 +9,7 @@
 //   h.Advance(60000);                     // the reply's time-out
 #pragma once
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -499,6 +500,17 @@ struct MachineHarness {
     return all;
   }
 };
+
+// The bytes as hex pairs, for failure messages.
+inline std::string Hex(const Bytes& b) {
+  std::string out;
+  char h[4];
+  for (uint8_t x : b) {
+    snprintf(h, sizeof h, "%02X ", x);
+    out += h;
+  }
+  return out;
+}
 
 // Requests and replies of the person 000100000001 (the Person above) on 04/06/24 at 10:00.
 inline Bytes V() {
