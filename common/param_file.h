@@ -85,7 +85,7 @@ struct VonelParams {
 };
 
 inline constexpr int32_t kPreRegistrationCap = 4;
-inline constexpr int32_t kPreRegistrationCapNat = 64;
+inline constexpr int32_t kPreRegistrationCapNat = 256;
 
 // Table size N for a terminal limit L: L + 10 * ceil(L / 50).
 int32_t TableSizeFor(int32_t terminal_limit);

@@ -248,6 +248,32 @@ TEST_F(ParamFileTest, VonelPortIsOneTo65535OrRefused) {
   }
 }
 
+// The cap of connections one address holds before they register: small without address
+// translation (each terminal has its own address), large with it (a fleet shares one).
+TEST_F(ParamFileTest, VonelPreRegistrationCapDefaultsByAddressTranslation) {
+  struct Case {
+    const char* file;
+    int32_t cap;
+    size_t lines;
+  };
+  const Case cases[] = {
+      {"", kPreRegistrationCap, 0},
+      {"IPNAT=1\n", kPreRegistrationCapNat, 0},
+      {"SEMREGISTRO=10\n", 10, 0},
+      {"IPNAT=1\nSEMREGISTRO=0\n", 0, 0},
+      {"SEMREGISTRO=1001\n", kPreRegistrationCap, 1},
+      {"IPNAT=1\nSEMREGISTRO=x\n", kPreRegistrationCapNat, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    lines_.clear();
+    VonelParams p;
+    ASSERT_EQ(ReadVonel(c.file, &p), 0);
+    EXPECT_EQ(p.pre_registration_cap, c.cap);
+    EXPECT_EQ(lines_.size(), c.lines);
+  }
+}
+
 TEST_F(ParamFileTest, VonelCutsLongLines) {
   // 99 characters are read; the rest of the line is dropped and reported.
   const std::string acesso(96, 'a');  // "ACESSO=" + 96 = 103 characters
