@@ -93,6 +93,10 @@ class LinkSocketTest : public ::testing::Test {
     return result;
   }
 
+  // Whether slot nt's stand-in thread was started (the starter runs on the loop's thread).
+  bool HasThread(int nt) {
+    return OnLoop([&] { return queues_[static_cast<size_t>(nt)] != nullptr; });
+  }
   // Settings of a test's own, before the link is created.
   virtual void Configure(VonelParams*) {}
 
@@ -113,7 +117,7 @@ TEST_F(LinkSocketTest, FramesTheSocketCannotTakeAtOnceGoOutWholeAndInOrder) {
   ASSERT_TRUE(t.Register());
   sim::Frame reply;
   ASSERT_TRUE(t.ReadFrame(&reply, 5000));  // "Connectado ao HOST!!!"
-  ASSERT_TRUE(WaitFor([&] { return queues_[0] != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return HasThread(0); }));
 
   // Frames of 1000 bytes, numbered, until the socket has refused part of one.
   int frames = 0;
@@ -147,7 +151,7 @@ TEST_F(LinkSocketTest, PeerThatTakesNothingIsDisconnected) {
   sim::Terminal t(At("127.0.0.6"));
   ASSERT_TRUE(t.Connect());
   ASSERT_TRUE(t.Register());
-  ASSERT_TRUE(WaitFor([&] { return queues_[0] != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return HasThread(0); }));
   // The kernel takes some megabytes first.
   bool ok = true;
   for (int i = 0; i < 100000 && ok; ++i) ok = RequestSendData(0, Bytes(1000, 'Y'));
@@ -263,6 +267,9 @@ class NatLinkSocketTest : public LinkSocketTest {
  protected:
   static constexpr int kFleet = 400;
   void Configure(VonelParams* p) override {
+    // Seconds of their true length: under a slow build a registration may take longer
+    // than three shortened seconds to be read, and the connection would turn stale.
+    SetLinkTimings(LinkTimings{});
     p->ipnat = 1;
     p->pre_registration_cap = kPreRegistrationCapNat;
     p->terminal_limit = kFleet;
