@@ -9,11 +9,13 @@
 -- account (the main account NODAR on the terminal contexts; the second account CAUSU on
 -- the three fixed contexts: collector status, the pending-work scanner and the template
 -- loads). The only data a login role reads directly is what the scanner's five cursor
--- texts name, column by column, as CAUSU. See README.md, "Rights".
+-- texts name, column by column, as CAUSU. The operators' role VONEL_OPERADOR queues
+-- commands and reads their outcome through functions/110_operador.sql. See README.md,
+-- "Rights".
 REVOKE ALL ON SCHEMA public FROM PUBLIC;
 -- The owner's own right to the schema too: in a copy of this database made by another
 -- role (the tests' scratch databases) it no longer owns the database, hence the schema.
-GRANT USAGE ON SCHEMA public TO "VONEL_DONO", "NODAR", "CAUSU";
+GRANT USAGE ON SCHEMA public TO "VONEL_DONO", "NODAR", "CAUSU", "VONEL_OPERADOR";
 
 REVOKE ALL ON ALL TABLES IN SCHEMA public FROM PUBLIC, "NODAR", "CAUSU";
 REVOKE ALL ON ALL SEQUENCES IN SCHEMA public FROM PUBLIC, "NODAR", "CAUSU";
@@ -85,3 +87,9 @@ GRANT SELECT (end_ip, st, blueb, nodar) ON cp_nb TO "CAUSU";
 GRANT SELECT (end_ip, status) ON pend_on002on, dig002 TO "CAUSU";
 GRANT SELECT (end_ip, status_off) ON pend_on002off TO "CAUSU";
 GRANT SELECT (end_ip, status_lpz) ON pend_on002lpz TO "CAUSU";
+
+-- The operators' role, which cannot log in (an installation grants it to its operators'
+-- own roles): it queues commands and follows them and the server's notices, through one
+-- function and two views (functions/110_operador.sql), and nothing else.
+GRANT EXECUTE ON FUNCTION enfileira_comando(text, integer, text, text, text) TO "VONEL_OPERADOR";
+GRANT SELECT ON comando_situacao, aviso_servidor TO "VONEL_OPERADOR";

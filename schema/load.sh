@@ -3,8 +3,8 @@
 #
 # (Re)creates one database of the project's cluster from the files of this folder: drops
 # it if it exists (closing its sessions), creates it, creates or updates the login roles
-# NODAR and CAUSU and the owner role VONEL_DONO (cluster-wide) and runs, in this order and
-# each group sorted by name, as the owner role:
+# NODAR and CAUSU, the owner role VONEL_DONO and the operators' role VONEL_OPERADOR
+# (cluster-wide) and runs, in this order and each group sorted by name, as the owner role:
 #   tables/*.sql  functions/*.sql  grants.sql  demo/*.sql
 # Stops at the first SQL error. Connects as the superuser through the cluster's socket
 # (environment: VONEL_STATE, VONEL_PGPORT; passwords from $VONEL_STATE/secrets or from
@@ -22,17 +22,25 @@ schema_dir="$VONEL_REPO/schema"
 
 vonel_ensure_roles
 # The owner of every object of the schema: it cannot log in, so that nobody works as it;
-# the functions the server calls run with its rights (grants.sql).
+# the functions the server calls run with its rights (grants.sql). The operators' role
+# cannot log in either: an installation grants it to its operators' own roles.
 vonel_psql postgres <<'SQL'
 DO $$
+DECLARE
+  r text;
 BEGIN
-  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'VONEL_DONO') THEN
-    CREATE ROLE "VONEL_DONO";
-  END IF;
-EXCEPTION WHEN duplicate_object OR unique_violation THEN
-  NULL;  -- created meanwhile by another load
+  FOREACH r IN ARRAY ARRAY['VONEL_DONO', 'VONEL_OPERADOR'] LOOP
+    BEGIN
+      IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r) THEN
+        EXECUTE format('CREATE ROLE %I', r);
+      END IF;
+    EXCEPTION WHEN duplicate_object OR unique_violation THEN
+      NULL;  -- created meanwhile by another load
+    END;
+  END LOOP;
 END $$;
 ALTER ROLE "VONEL_DONO" NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE INHERIT;
+ALTER ROLE "VONEL_OPERADOR" NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE INHERIT;
 SQL
 
 # The template is marked as such and closed to connections, so that nothing holds a

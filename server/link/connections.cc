@@ -330,7 +330,6 @@ void ResetSlot(int nt) {
   if (running) {
     QuitThread(s);
     UncountListener();
-    UncountConnected();
   }
   s.stall_flag.store(0);
   s.stall_count.store(0);
@@ -338,10 +337,10 @@ void ResetSlot(int nt) {
   UnindexAddress(nt);
   s.ClearAddressKey();
   s.ClearEndIp();
-  // A slot whose terminal thread ran was uncounted with its thread; one that never got a
-  // thread (closed, refused or stale before it registered) is uncounted here, or it would
-  // hold a place under the terminal limit for good.
-  if (s.allocated.exchange(0) != 0 && !running) UncountConnected();
+  // Counted once when it was allocated, taken back once here, whether its thread ran or
+  // it never registered (closed, refused or stale before), or it would hold a place under
+  // the terminal limit for good.
+  ReleaseAllocation(nt, running);
 }
 
 void OnPeerClosed(int nt) {

@@ -123,9 +123,22 @@ void SetConnectedCount(int count) {
   T().connected = count;
 }
 
-void UncountConnected() {
-  MutexLock lock(&T().count_mu);
-  if (T().connected > 0) --T().connected;
+void ReleaseAllocation(int nt, bool thread_ran) {
+  Table& t = T();
+  MutexLock lock(&t.count_mu);
+  const bool was_allocated = t.slots[nt].allocated.exchange(0) != 0;
+  if ((was_allocated || thread_ran) && t.connected > 0) --t.connected;
+}
+
+int RecountConnected() {
+  Table& t = T();
+  MutexLock lock(&t.count_mu);
+  int count = 0;
+  for (int nt = 0; nt < t.size; ++nt) {
+    if (t.slots[nt].allocated.load() != 0) ++count;
+  }
+  t.connected = count;
+  return count;
 }
 
 int32_t AllocateSlot() {

@@ -139,11 +139,18 @@ TerminalSlot& Slot(int nt);
 bool ValidSlot(int nt);
 ListenerRecord& Listener();
 
-// The number of terminals counted as connected (guarded by its lock).
+// The number of terminals counted as connected (guarded by its lock): every slot taken by
+// AllocateSlot is counted until ReleaseAllocation gives it back, so the count is the
+// number of allocated slots.
 int ConnectedCount();
 void SetConnectedCount(int count);
-// Subtracts 1, never below 0.
-void UncountConnected();
+// Under the lock: clears slot nt's allocation and takes it back from the count once (a
+// slot whose thread ran counts even if its allocation was already cleared); never below 0.
+void ReleaseAllocation(int nt, bool thread_ran);
+// Under the lock: sets the count to the number of allocated slots and returns it. Taken
+// in one piece with the allocations and releases, it cannot miss or count twice a
+// terminal that comes or goes meanwhile.
+int RecountConnected();
 
 // Main thread. Under the connected-count lock: when the count has reached the limit, logs
 // "Atingiu qtde. maxima de nodars " and returns -1; otherwise takes the first slot that is

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <memory>
 
 #include "common/builtin_settings.h"
 #include "common/credentials.h"
@@ -27,7 +26,8 @@
 #include "server/log/version.h"
 #include "server/startup/command_line.h"
 #include "server/startup/sync_objects.h"
-#include "server/supervisors/context_supervision.h"
+#include "server/supervisors/causu_supervision.h"
+#include "server/supervisors/process_supervision.h"
 #include "server/supervisors/supervisor_threads.h"
 #include "server/terminal/terminal_table.h"
 
@@ -64,8 +64,8 @@ sigset_t StopSignals() {
 }
 
 // SIGTERM and SIGINT end the server the way menu Exit does; SIGHUP refreshes the status
-// lists. The signals are blocked in every thread: during the start-up the waits ask
-// whether one is pending, afterwards the loop reads them from a descriptor.
+// lists (and writes them to the log). The signals are blocked in every thread: during the start-up
+// the waits ask whether one is pending, afterwards the loop reads them from a descriptor.
 void BlockSignals() {
   sigset_t set = StopSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
@@ -87,7 +87,7 @@ int WatchSignals(EventLoop& loop) {
     signalfd_siginfo info;
     while (read(fd, &info, sizeof info) == sizeof info) {
       if (info.ssi_signo == SIGHUP) {
-        RefreshStatusLists();
+        OperatorRefresh();
       } else {
         loop.Quit(0);
       }
@@ -206,8 +206,9 @@ int Run(const CommandLine& cl) {
 
   // 12. Heartbeat to the watchdog every 10 seconds.
   if (watchdog != 0) {
-    loop->timers().Set(kHeartbeatTimerId, kHeartbeatPeriodMs,
-                       [watchdog](uint32_t) { PostHeartbeat(watchdog); });
+    loop->timers().Set(kHeartbeatTimerId, kHeartbeatPeriodMs, [watchdog](uint32_t) {
+      RunGuarded("TimerServVonel", [watchdog] { PostHeartbeat(watchdog); });
+    });
     LogLine("Setou Timeout Servico Vonel");
   }
 
@@ -231,7 +232,8 @@ int Run(const CommandLine& cl) {
   table_settings.alive = [](int nt) {
     if (MessageQueue* supervisor = ProcessosQueue()) supervisor->Post(kMsgSupervisao, 0, nt);
   };
-  auto terminals = std::make_unique<TerminalTable>(table_settings, *pool);
+  // Lives until the process ends: the supervisors' timers reach it until then.
+  static TerminalTable* terminals = new TerminalTable(table_settings, *pool);
   terminals->Install();
   if (!CreateTerminalLink(*loop, params)) {
     if (TableSize() == 0) {
@@ -246,10 +248,22 @@ int Run(const CommandLine& cl) {
   OpenOperatorLog();
   LogLine("%s", kBanner);
 
-  // 15. Supervisor threads. SupervisionaCausu heals the database contexts.
-  SetCausuTimers([second_ms = cl.supervisor_second_ms](MessageQueue& queue) {
-    StartTimerConBD(queue, second_ms);
-  });
+  // 15. Supervisor threads: SupervisionaProcessos watches the terminal threads and counts
+  // them, SupervisionaCausu runs the database-side periodic work.
+  ProcessSupervision processes;
+  processes.second_ms = cl.supervisor_second_ms;
+  processes.terminals = terminals;
+  processes.quit = [] { loop->Quit(0); };
+  SetProcessosTimers(
+      [processes](MessageQueue& queue) { StartProcessSupervision(queue, processes); });
+  SetProcessosMessages(OnProcessosMessage);
+  CausuSupervision causu;
+  causu.second_ms = cl.supervisor_second_ms;
+  causu.ipsca = params.ipsca;
+  causu.cmdhora = params.cmdhora;
+  causu.digauto = params.digauto;
+  causu.terminals = terminals;
+  SetCausuTimers([causu](MessageQueue& queue) { StartCausuSupervision(queue, causu); });
   if (!StartSupervisionaProcessos()) {
     LogLevel(kLevelInfo, 102, "Erro processo Supervisor");
     return kExitSupervisor;
@@ -266,7 +280,6 @@ int Run(const CommandLine& cl) {
   // the database); one stuck in a database call is left to the end of the process.
   if (!terminals->Shutdown(kTerminalsEndWait)) {
     LogLine("Processos de nodar ainda ativos no encerramento");
-    terminals.release();  // a thread still uses it: it goes with the process
   }
   CountDbSuccess();
   pool->DetachTerminal(kDetachFixedContexts);

@@ -14,6 +14,7 @@ struct Supervisor {
   const char* name;
   std::atomic<MessageQueue*> queue{nullptr};
   TimerInstaller install{};
+  MessageHandler handle{};
 };
 
 Supervisor processos{"SupervisionaProcessos"};
@@ -28,6 +29,7 @@ bool Start(Supervisor& s) {
         if (s.install) s.install(*queue);
         Message m;
         while (queue->Get(&m)) {
+          if (s.handle) s.handle(m);
         }
       });
     }).detach();
@@ -45,5 +47,6 @@ MessageQueue* ProcessosQueue() { return processos.queue.load(); }
 MessageQueue* CausuQueue() { return causu.queue.load(); }
 void SetProcessosTimers(TimerInstaller install) { processos.install = std::move(install); }
 void SetCausuTimers(TimerInstaller install) { causu.install = std::move(install); }
+void SetProcessosMessages(MessageHandler handler) { processos.handle = std::move(handler); }
 
 }  // namespace vonel

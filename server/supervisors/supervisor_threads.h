@@ -26,4 +26,9 @@ using TimerInstaller = std::function<void(MessageQueue&)>;
 void SetProcessosTimers(TimerInstaller install);
 void SetCausuTimers(TimerInstaller install);
 
+// What SupervisionaProcessos does with each message it takes (the terminals' alive
+// message). Install before starting the thread; runs on that thread.
+using MessageHandler = std::function<void(const Message&)>;
+void SetProcessosMessages(MessageHandler handler);
+
 }  // namespace vonel

@@ -49,6 +49,7 @@ bool SlotLink::Send(Channel, std::span<const uint8_t> payload) {
   return RequestSendData(nt_, payload);
 }
 void SlotLink::SendPoll() { RequestSendPoll(nt_); }
+bool SlotLink::TakeSent() { return Slot(nt_).sent.exchange(0) != 0; }
 void SlotLink::Close() { RequestEncerra(nt_); }
 
 bool SlotLink::StillConnected() const {

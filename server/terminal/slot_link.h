@@ -29,6 +29,7 @@ class SlotLink final : public TerminalLink {
   size_t DropFrames(Channel channel) override;
   bool Send(Channel channel, std::span<const uint8_t> payload) override;
   void SendPoll() override;
+  bool TakeSent() override;
   void Close() override;
   bool StillConnected() const override;
   void StartTick() override;

@@ -17,9 +17,17 @@
 // occupies the link, and while another action's exchange is not finished.
 //
 // Ownership: everything here belongs to the terminal's own thread, except what another
-// thread may touch and is therefore atomic: the machines' running flags and the command
-// slot (the process supervisor stops a stalled terminal) and the event code (read by the
-// supervisor's reports).
+// thread may touch and is therefore atomic (a thread held in a database call finds them
+// changed when it comes back):
+//   - the machines' running flags and the command slot: the process supervisor stops a
+//     stalled terminal (StopStalled);
+//   - the event code: set by the supervisor when it stops a stalled terminal, read by its
+//     reports;
+//   - datetime_due: set for every terminal by the date-and-time supervisor, read and
+//     cleared by the issuing machine.
+// The slot's stall flag and count, its thread-running flag and its sent-since-last-poll
+// flag are atomics of the connection table (server/link/terminal_slot.h); the issuing
+// machine reaches the last one through TerminalLink::TakeSent.
 #pragma once
 
 #include <array>
@@ -174,6 +182,19 @@ class Terminal {
     if (services_.alive) services_.alive(nt_);
   }
 
+  // Any thread: the process supervisor's stop of a stalled terminal. The action, command
+  // and bookkeeping machines stop and the command slot is free; the terminal's thread
+  // finds them so when it comes back from what held it.
+  void StopStalled() {
+    action.Stop();
+    command.Stop();
+    bookkeeping.Stop();
+    command_slot.store(kCommandSlotFree);
+  }
+  // Any thread: the date and time are due (the issuing machine sends them on a tick at
+  // which the command slot is free).
+  void RequestDateTime() { datetime_due.store(true); }
+
   // ---- Timers -------------------------------------------------------------------------------
   // Starts `kind` to fire once after `seconds` (of the protocol clock); on expiry it logs
   // "Ocorreu Timeout ...", stops, and enters `state` on `machine`. A running timer
@@ -218,6 +239,7 @@ class Terminal {
   std::atomic<uint8_t> event_code{0};
 
   std::atomic<uint8_t> command_slot{kCommandSlotFree};
+  std::atomic<bool> datetime_due{false};  // the date and time are due (RequestDateTime)
   uint8_t command_origin = kOriginNone;
   uint8_t previous_origin = kOriginNone;
   uint8_t bookkeeping_retry = 0;

@@ -49,6 +49,9 @@ class TerminalLink {
   // take it), false when the connection is gone.
   virtual bool Send(Channel channel, std::span<const uint8_t> payload) = 0;
   virtual void SendPoll() = 0;
+  // Whether a data frame was sent to the terminal since the last call (the flag the main
+  // thread sets with every send); the flag is cleared.
+  virtual bool TakeSent() = 0;
 
   // MW_ENCERRA: the main thread closes the connection, tells this thread to end and frees
   // the slot; returns when it has.

@@ -35,6 +35,7 @@ class FakeLink final : public TerminalLink {
   bool in_service = false;
   std::deque<Bytes> queued[3];
   std::vector<Bytes> sent;  // every payload handed to Send, in order
+  bool sent_flag = false;   // a frame went out since the last poll (set by Send)
   bool send_ok = true;
   int polls = 0;
   int closes = 0;
@@ -64,9 +65,15 @@ class FakeLink final : public TerminalLink {
   }
   bool Send(Channel, std::span<const uint8_t> payload) override {
     sent.emplace_back(payload.begin(), payload.end());
+    sent_flag = true;
     return send_ok;
   }
   void SendPoll() override { ++polls; }
+  bool TakeSent() override {
+    const bool was = sent_flag;
+    sent_flag = false;
+    return was;
+  }
   void Close() override {
     ++closes;
     connected = false;

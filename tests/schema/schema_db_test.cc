@@ -1,7 +1,8 @@
 // The reference database under its two login roles, on copies of the test template:
 //
 //   RightsTest          what each role may do: run its part of the server's catalogue and
-//                       read what the scanner's cursors name; nothing else
+//                       read what the scanner's cursors name; the operators' role, queue
+//                       commands and read their outcome; nothing else
 //   ReferenceDbTest     every operation of the server's catalogue, run by the server's own
 //                       code on its real accounts, ends without a database error; a person
 //                       whose record cannot be built is that person's error; the access-
@@ -157,6 +158,37 @@ TEST(RightsTest, EachAccountRunsItsPartOfTheCatalogueAsTheOwner) {
                   "'public'::regnamespace AND relowner <> '\"VONEL_DONO\"'::regrole"),
             "0"s);
   EXPECT_EQ(value("SELECT rolcanlogin FROM pg_roles WHERE rolname = 'VONEL_DONO'"), "f"s);
+}
+
+// The operators' role queues commands and reads them and the server's notices, through its
+// function and views only; the server's accounts cannot take that way.
+TEST(RightsTest, OperatorsQueueCommandsAndReadTheirOutcomeOnly) {
+  ScratchDb db;
+  const auto& env = RequirePgEnv();
+  PgConn operador = pgtest::Connect(env.admin + " dbname=" + db.name());
+  pgtest::Exec(operador.get(), "SET ROLE \"VONEL_OPERADOR\"");
+  EXPECT_EQ(Outcome(operador.get(), "SELECT enfileira_comando('127.0.0.11', 1)"), "ok");
+  EXPECT_EQ(pgtest::QueryValue(operador.get(), "SELECT situacao FROM comando_situacao"),
+            "pendente"s);
+  EXPECT_EQ(Outcome(operador.get(), "SELECT * FROM aviso_servidor"), "ok");
+  const char* refused[] = {
+      "INSERT INTO cp_nb (end_ip, comando) VALUES ('127.000.000.011', '01')",
+      "UPDATE cp_nb SET st = '0'",
+      "SELECT * FROM cp_nb",
+      "SELECT * FROM cp_bn",
+      "SELECT * FROM pessoa",
+      "SELECT * FROM sqlolha_alarme_tcp('127.000.000.011')",
+      "SELECT aux_end_ip('1.2.3.4')",
+  };
+  for (const char* sql : refused) EXPECT_EQ(Outcome(operador.get(), sql), "42501") << sql;
+  for (const std::string& role : {env.main_user, env.second_user}) {
+    PgConn conn = ConnectAs(db, role);
+    EXPECT_EQ(Outcome(conn.get(), "SELECT enfileira_comando('127.0.0.11', 1)"), "42501") << role;
+    EXPECT_EQ(Outcome(conn.get(), "SELECT * FROM comando_situacao"), "42501") << role;
+  }
+  EXPECT_EQ(db.QueryValue("SELECT count(*) FROM cp_nb"), "1"s);
+  EXPECT_EQ(db.QueryValue("SELECT rolcanlogin FROM pg_roles WHERE rolname = 'VONEL_OPERADOR'"),
+            "f"s);
 }
 
 // The server's operations on the reference database, through a pool whose terminal

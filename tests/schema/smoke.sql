@@ -638,6 +638,54 @@ BEGIN
                       AND (SELECT count(*) FROM cp_bn WHERE codigo = '19') = 1, 'date-and-time outcome with reload');
 END $$;
 
+-- Commands queued by an operator, followed through their state and notices.
+DO $$
+DECLARE
+  r record;
+  ip text := '127.000.000.017';
+  um bigint;
+  zero bigint;
+  estado text;
+BEGIN
+  um := enfileira_comando('127.0.0.17', 1, 'ARQ', '0', 'PEDIDO DE ESTADO');
+  PERFORM pg_temp.chk((SELECT end_ip || comando || lista || parametro || mensagem FROM cp_nb WHERE id = um)
+                      = ip || '010ARQPEDIDO DE ESTADO', 'queued with its address normalised');
+  PERFORM pg_temp.chk((SELECT situacao FROM comando_situacao WHERE id = um) = 'pendente', 'pending');
+  BEGIN
+    PERFORM enfileira_comando('127.0.0.99', 1);
+    RAISE EXCEPTION 'FAILED: unknown terminal queued';
+  EXCEPTION WHEN no_data_found THEN NULL;
+  END;
+  BEGIN
+    PERFORM enfileira_comando(ip, 100);
+    RAISE EXCEPTION 'FAILED: command 100 queued';
+  EXCEPTION WHEN invalid_parameter_value THEN NULL;
+  END;
+  BEGIN
+    PERFORM enfileira_comando(ip, 1, repeat('X', 16));
+    RAISE EXCEPTION 'FAILED: 16-character parameter queued';
+  EXCEPTION WHEN string_data_right_truncation THEN NULL;
+  END;
+
+  -- What the server does: takes it, writes the notice, writes the status back.
+  SELECT * INTO r FROM sqlolha_alarme_tcp(ip);
+  PERFORM pg_temp.chk(r.retsql = 0 AND (SELECT situacao FROM comando_situacao WHERE id = um) = 'em execucao',
+                      'taken');
+  PERFORM sqlavisa_cpbb_novell_tcp(ip || '01' || '8' || rpad('ESTADO 00', 30));
+  PERFORM sqlgrava_cp_novell_tcp(ip, '0010' || rpad('ARQ', 15));
+  SELECT situacao || ' ' || aviso_tipo || ' ' || btrim(aviso_texto) INTO estado FROM comando_situacao WHERE id = um;
+  PERFORM pg_temp.chk(estado = 'executado 8 ESTADO 00', 'executed with its notice: ' || estado);
+
+  zero := enfileira_comando(ip, 0);
+  PERFORM sqlolha_alarme_tcp(ip);
+  PERFORM sqlavisa_cpbb_novell_tcp(ip || '00' || '9' || rpad('COMANDO INVALIDO', 30));
+  PERFORM sqlgrava_cp_novell_tcp(ip, '3000' || repeat(' ', 15));
+  SELECT situacao || ' ' || aviso_tipo || ' ' || btrim(aviso_texto) INTO estado FROM comando_situacao WHERE id = zero;
+  PERFORM pg_temp.chk(estado = 'falhou 9 COMANDO INVALIDO', 'failed with its notice: ' || estado);
+  PERFORM pg_temp.chk((SELECT string_agg(significado, ',' ORDER BY id) FROM aviso_servidor WHERE end_ip = ip)
+                      = 'comando executado,comando falhou', 'notices with their meaning');
+END $$;
+
 -- Pending list changes.
 DO $$
 DECLARE
