@@ -107,7 +107,10 @@ class Service {
     }
     return n;
   }
-  void PrintOnFailure() { std::cout << "---- events:\n" << w_.ReadFile("events.log") << std::endl; }
+  void PrintOnFailure() {
+    std::cout << "---- events:\n" << w_.ReadFile("events.log") << std::endl;
+    if (getenv("VONEL_FAULT_OUTPUT")) std::ofstream(getenv("VONEL_FAULT_OUTPUT")) << output();
+  }
 
  private:
   WatchdogRun w_;
@@ -176,6 +179,7 @@ TEST_F(FaultTest, SessionsEndedByTheDatabaseAreReopenedWithoutARestart) {
   PassageLoad load({.port = port, .terminals = site.terminals});
   load.Start();
   ASSERT_TRUE(load.WaitAcked(30, 60000)) << load.acked();
+  const std::string at = db.query("SELECT clock_timestamp()::timestamp(0)").at(0);
   const std::vector<std::string> ended = db.query(
       "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
       "current_database() AND pid <> pg_backend_pid() AND usename IN ('NODAR', 'CAUSU')");
@@ -184,6 +188,14 @@ TEST_F(FaultTest, SessionsEndedByTheDatabaseAreReopenedWithoutARestart) {
   EXPECT_TRUE(load.WaitAcked(before + 30, 60000)) << load.acked();
   EXPECT_TRUE(WaitFor(
       [&] { return service_->CountEvents(209, "USUARIO CAUSU VOLTOU CONEXAO") >= 1; }, 10000));
+  // The collector status, every 3 s here, records the server itself again.
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return !db.query("SELECT 1 FROM coletor_status WHERE tipo = '2' AND dt_chegada > '" + at +
+                         "'")
+                    .empty();
+      },
+      15000));
   load.Stop();
 
   EXPECT_EQ(service_->Starts(), 1);
