@@ -130,6 +130,11 @@ struct TransactionRecord {
   int32_t command_length = 0;  // replaced by the answer's length when it arrives
   uint8_t command[kMaxPayload] = {};
   char command_notice_text[kNoticeTextLength + 1] = {};
+  // The 6 parameter bytes of a forced update (command 49), kept for its answer.
+  uint8_t forced_update_parameter[6] = {};
+  // The terminal reloads its on-line list (set by the list loads): a date-and-time command
+  // from the database then records the reload with its outcome.
+  bool online_reload = false;
 
   // ---- Shared ---------------------------------------------------------------------------
 

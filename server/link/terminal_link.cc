@@ -126,6 +126,10 @@ bool StartTerminalThread(int nt, uint8_t terminal_type, const std::string& end_i
   s.terminal_type.store(terminal_type);
   s.SetAddress(end_ip);
   IndexAddress(nt);
+  // The stall watch starts afresh: a tick of the process supervisor that was updating
+  // the slot while the previous thread's slot was released cannot carry its count over.
+  s.stall_flag.store(0);
+  s.stall_count.store(0);
   s.thread_running.store(1);
   s.thread_alive.store(true);
   if (starter && starter(nt, queue)) return true;

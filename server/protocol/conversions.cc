@@ -87,11 +87,14 @@ std::string InputStateText(const uint8_t* data, size_t n) {
 
 void FirmwareVersion(const std::string& path, uint8_t version[3]) {
   version[0] = version[1] = version[2] = 0;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (text.size() < 6) return;
-  HexToBytes(text.data() + text.size() - 6, 3, version);
+  // Only the end is read: the file may be a whole program image.
+  constexpr std::streamoff kTail = 6;
+  if (in.tellg() < kTail) return;
+  char tail[kTail];
+  if (!in.seekg(-kTail, std::ios::end) || !in.read(tail, kTail)) return;
+  HexToBytes(tail, 3, version);
 }
 
 int VersionNotLower(const uint8_t a[3], const uint8_t b[3]) {

@@ -92,4 +92,20 @@ int32_t BuildCatalogueCommand(int32_t number, std::string_view parameter, std::s
   return w.Finish();
 }
 
+int32_t BuildDateTimeCommand(std::string_view local_time, std::span<uint8_t> out) {
+  // Positions of hh, mm, ss, DD, MM, YY and the weekday in the text.
+  static constexpr size_t kPairs[] = {11, 14, 17, 0, 3, 8, 19};
+  constexpr uint8_t kDateTimeCode = 'A';
+  PayloadWriter w(out);
+  w.Byte(kDateTimeCode);
+  for (size_t at : kPairs) {
+    if (at + 2 > local_time.size()) return kMessageBadInput;
+    const uint8_t high = static_cast<uint8_t>(local_time[at]);
+    const uint8_t low = static_cast<uint8_t>(local_time[at + 1]);
+    if (!IsDigit(high) || !IsDigit(low)) return kMessageBadInput;
+    w.Byte(static_cast<uint8_t>((high - '0') << 4 | (low - '0')));
+  }
+  return w.Finish();
+}
+
 }  // namespace vonel

@@ -9,6 +9,7 @@
 //   PendingCommandParameter   the parameter text cut at the first blank
 //   BuildCommandHeader        code and parameter byte: the start of every longer command
 //   BuildCatalogueCommand     plain rows and the rows filled from the parameter text
+//   BuildDateTimeCommand      19: the terminal's local date and time
 //
 // Builders return the payload length, kMessageNotBuilt for a row that is refused, not
 // sent or built by a transfer, kMessageBadInput when the parameter text cannot fill the
@@ -45,5 +46,12 @@ int32_t BuildCommandHeader(int32_t number, std::span<uint8_t> out);
 //   65 (kHexParameter)  'U', bytes 1-6 from the first 12 hex characters
 // Hex characters become bytes by the rule of message_payload.h.
 int32_t BuildCatalogueCommand(int32_t number, std::string_view parameter, std::span<uint8_t> out);
+
+// Command 19 from the terminal's local date and time as the database gives it,
+// "DD/MM/YYYY hh:mm:ssWW" (WW the weekday 01 Sunday .. 07): 'A', then hh mm ss DD MM YY
+// WW, each pair of digits as one BCD byte (YY the last two digits of the year). 8, or
+// kMessageBadInput when a pair is not two digits (the text is shorter than 21 characters
+// or not of that form).
+int32_t BuildDateTimeCommand(std::string_view local_time, std::span<uint8_t> out);
 
 }  // namespace vonel

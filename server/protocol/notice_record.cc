@@ -15,7 +15,7 @@ std::string Field(std::string_view text, size_t width) {
 }  // namespace
 
 std::string BuildNotice(std::string_view end_ip, unsigned code, char kind, std::string_view text) {
-  std::string notice = Field(end_ip, 15) + TwoDigits(code) + kind + Field(text, 30);
+  std::string notice = Field(end_ip, 15) + TwoDigits(code) + kind + Field(text, kNoticeTextSize);
   return notice;
 }
 

@@ -16,6 +16,7 @@
 namespace vonel {
 
 inline constexpr size_t kNoticeSize = 48;
+inline constexpr size_t kNoticeTextSize = 30;
 inline constexpr char kNoticeKindEvent = '1';
 inline constexpr char kNoticeKindExecuted = '8';
 inline constexpr char kNoticeKindFailed = '9';

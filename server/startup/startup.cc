@@ -35,7 +35,8 @@ namespace vonel {
 
 namespace {
 
-// How long the shutdown waits for the terminal threads to end.
+// How long the shutdown waits for the supervisor threads and the terminal threads to end.
+constexpr std::chrono::seconds kSupervisorsEndWait{5};
 constexpr std::chrono::seconds kTerminalsEndWait{10};
 
 void PrintAbout() {
@@ -229,6 +230,7 @@ int Run(const CommandLine& cl) {
   table_settings.terminal.alarme = params.alarme != 0;
   table_settings.terminal.valdh = params.valdh != 0;
   table_settings.terminal.pendnova = params.pendnova != 0;
+  table_settings.terminal.cargadig = params.cargadig;
   table_settings.alive = [](int nt) {
     if (MessageQueue* supervisor = ProcessosQueue()) supervisor->Post(kMsgSupervisao, 0, nt);
   };
@@ -276,13 +278,17 @@ int Run(const CommandLine& cl) {
   // 16. Main loop.
   int code = loop->Run();
 
-  // Shutdown. The terminal threads end first (each closes its command and detaches from
-  // the database); one stuck in a database call is left to the end of the process.
+  // Shutdown. The supervisors end first: their timers use the fixed sessions closed below,
+  // and a session is never used by two threads at once. Then the terminal threads (each
+  // closes its command and detaches from the database); one stuck in a database call is
+  // left to the end of the process, as is a supervisor (with the fixed sessions).
+  const bool supervisors_ended = StopSupervisors(kSupervisorsEndWait);
+  if (!supervisors_ended) LogLine("Supervisores ainda ativos no encerramento");
   if (!terminals->Shutdown(kTerminalsEndWait)) {
     LogLine("Processos de nodar ainda ativos no encerramento");
   }
   CountDbSuccess();
-  pool->DetachTerminal(kDetachFixedContexts);
+  if (supervisors_ended) pool->DetachTerminal(kDetachFixedContexts);
   LogLevel(kLevelInfo, 101, "*** Fim do Programa ***");
   return code;
 }

@@ -1,10 +1,11 @@
 // The two supervisor threads. Each owns a message queue and runs its message loop until
-// the process ends; their periodic work runs as timers of those queues.
+// the server ends; their periodic work runs as timers of those queues.
 //
 //   SupervisionaProcessos  watches the terminal threads and keeps the operator's counts
 //   SupervisionaCausu      drives the database-side periodic work
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include "platform/message_queue.h"
@@ -14,6 +15,11 @@ namespace vonel {
 // Start the threads (never joined). False when the thread cannot be created.
 bool StartSupervisionaProcessos();
 bool StartSupervisionaCausu();
+
+// Main thread, at the end of the server: asks both threads to end once the routine they
+// run has returned, and waits up to `wait` for them. True when both have ended (or never
+// started); the fixed database sessions their timers use may then be closed.
+bool StopSupervisors(std::chrono::milliseconds wait);
 
 // The queues, valid once the thread was started; terminal threads post their alive
 // message (1034) to SupervisionaProcessos.

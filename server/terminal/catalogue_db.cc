@@ -3,6 +3,7 @@
 #include "server/db/benefit_ops.h"
 #include "server/db/command_ops.h"
 #include "server/db/event_ops.h"
+#include "server/db/pending_scan.h"
 #include "server/db/person_ops.h"
 #include "server/db/record_block_ops.h"
 #include "server/db/template_ops.h"
@@ -112,6 +113,54 @@ int32_t CatalogueDb::at_cont_smartc(std::string_view registro, std::string_view 
 }
 int32_t CatalogueDb::proc_mat_mens(std::string_view matricula, std::string* mensagem) {
   return vonel::proc_mat_mens(nt_, matricula, mensagem);
+}
+uint8_t CatalogueDb::PendingMask(std::string_view end_ip, int32_t cargadig) {
+  return vonel::PendingMask(end_ip, cargadig);
+}
+int32_t CatalogueDb::olha_o_alarme(std::string* nome, std::string* mensagem) {
+  return vonel::olha_o_alarme(nt_, nome, mensagem);
+}
+int32_t CatalogueDb::olha_overwrite(std::string* nome, uint32_t comdig, std::string* mensagem) {
+  return vonel::olha_overwrite(nt_, nome, comdig, mensagem);
+}
+int32_t CatalogueDb::olha_pend_on(std::string_view nome, PendingLists* out) {
+  return vonel::olha_pend_on(nt_, nome, out);
+}
+int32_t CatalogueDb::olha_pend_off(std::string_view nome, PendingLists* out) {
+  return vonel::olha_pend_off(nt_, nome, out);
+}
+int32_t CatalogueDb::olha_list_limp(std::string_view nome, PendingLists* out) {
+  return vonel::olha_list_limp(nt_, nome, out);
+}
+int32_t CatalogueDb::olha_list_digital(std::string_view nome, PendingLists* out) {
+  return vonel::olha_list_digital(nt_, nome, out);
+}
+int32_t CatalogueDb::ver_fusohor(std::string_view end_ip, std::string* data) {
+  return vonel::ver_fusohor(nt_, end_ip, data);
+}
+int32_t CatalogueDb::sqlatu_geral2(std::string_view end_ip, std::string_view aviso,
+                                   std::string_view tipo, std::string_view data_af) {
+  return vonel::sqlatu_geral2(nt_, end_ip, aviso, tipo, data_af);
+}
+int32_t CatalogueDb::olha_o_alarme_recarga(std::string_view end_ip, std::string_view aviso,
+                                           std::string_view data_af, uint32_t flags) {
+  return vonel::olha_o_alarme_recarga(nt_, end_ip, aviso, data_af, flags);
+}
+int32_t CatalogueDb::atualiz_forcada(std::string_view end_ip, std::string_view tipo,
+                                     std::string_view data_af, std::string_view aviso) {
+  return vonel::atualiz_forcada(nt_, end_ip, tipo, data_af, aviso);
+}
+int32_t CatalogueDb::sqlatu_pendon002_onoff(std::string_view aviso, uint32_t livre,
+                                            std::string_view end_ip, uint32_t livre_off) {
+  return vonel::sqlatu_pendon002_onoff(nt_, aviso, livre, end_ip, livre_off);
+}
+int32_t CatalogueDb::sqlatu2_pendon002(std::string_view aviso, std::string_view carga,
+                                       uint32_t livre, std::string_view end_ip) {
+  return vonel::sqlatu2_pendon002(nt_, aviso, carga, livre, end_ip);
+}
+int32_t CatalogueDb::atu_lista(int list, std::string_view carga, uint32_t livre,
+                               std::string_view end_ip, uint32_t livre_aux) {
+  return vonel::atu_pendon002(nt_, list, carga, livre, end_ip, livre_aux);
 }
 const AccessLookups& CatalogueDb::lookups() { return CatalogueLookups(); }
 

@@ -56,6 +56,26 @@ class CatalogueDb final : public TerminalDb {
   int32_t at_cont_smartc(std::string_view registro, std::string_view regdh, int32_t faixa,
                          int32_t tipo) override;
   int32_t proc_mat_mens(std::string_view matricula, std::string* mensagem) override;
+  uint8_t PendingMask(std::string_view end_ip, int32_t cargadig) override;
+  int32_t olha_o_alarme(std::string* nome, std::string* mensagem) override;
+  int32_t olha_overwrite(std::string* nome, uint32_t comdig, std::string* mensagem) override;
+  int32_t olha_pend_on(std::string_view nome, PendingLists* out) override;
+  int32_t olha_pend_off(std::string_view nome, PendingLists* out) override;
+  int32_t olha_list_limp(std::string_view nome, PendingLists* out) override;
+  int32_t olha_list_digital(std::string_view nome, PendingLists* out) override;
+  int32_t ver_fusohor(std::string_view end_ip, std::string* data) override;
+  int32_t sqlatu_geral2(std::string_view end_ip, std::string_view aviso, std::string_view tipo,
+                        std::string_view data_af) override;
+  int32_t olha_o_alarme_recarga(std::string_view end_ip, std::string_view aviso,
+                                std::string_view data_af, uint32_t flags) override;
+  int32_t atualiz_forcada(std::string_view end_ip, std::string_view tipo, std::string_view data_af,
+                          std::string_view aviso) override;
+  int32_t sqlatu_pendon002_onoff(std::string_view aviso, uint32_t livre, std::string_view end_ip,
+                                 uint32_t livre_off) override;
+  int32_t sqlatu2_pendon002(std::string_view aviso, std::string_view carga, uint32_t livre,
+                            std::string_view end_ip) override;
+  int32_t atu_lista(int list, std::string_view carga, uint32_t livre, std::string_view end_ip,
+                    uint32_t livre_aux) override;
   const AccessLookups& lookups() override;
 
  private:

@@ -1,5 +1,8 @@
 #include "server/terminal/terminal.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <thread>
@@ -60,6 +63,14 @@ void Terminal::Expired(TimerKind kind) {
   StopTimer(kind);
   if (record.machine && record.state) record.machine->Start(record.state);
   queue_->Post(kMsgTimer);
+}
+
+bool Terminal::CloseTransferFile() {
+  if (transfer_file < 0) return true;
+  // The descriptor is gone whatever close() reports: it is never closed twice.
+  const int fd = transfer_file;
+  transfer_file = -1;
+  return close(fd) == 0 || errno == EINTR;
 }
 
 // ---- Logging --------------------------------------------------------------------------------

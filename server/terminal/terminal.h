@@ -95,6 +95,8 @@ struct TerminalSettings {
   int tempoantid = 0;        // TEMPOANTID, minutes
   int pin_offset = 17;       // offset of the personal-code scrambling
   int64_t second_ms = 1000;  // milliseconds in one second of the protocol timers
+  // CARGADIG: automatic template loads are served, and command outcomes record them.
+  int32_t cargadig = 0;
   // Terminal events and smart cards.
   bool alarme = true;    // ALARME: input states are recorded
   bool valdh = false;    // VALDH: the identifier of a pending identification is a date
@@ -246,6 +248,24 @@ class Terminal {
   uint8_t bookkeeping_retry = 0;
   int32_t last_error = 0;
   std::array<char, kPendingCommandSize> pending{};
+
+  // ---- Command issuing (issuing_machine.h); terminal thread ----------------------------------
+  uint8_t last_kind = 1;          // the kind of pending work to serve next (1..5)
+  uint8_t selection_errors = 0;   // consecutive failed selections
+  bool poll_alternation = false;  // the poll goes out on every second idle tick
+  // A database request put aside because another command occupies the slot.
+  std::array<char, kPendingCommandSize> held{};
+  bool overwrite_pending = false;   // the database has a request for a running command
+  bool template_interrupt = false;  // a running template load is asked to stop
+  uint32_t template_count = 0;      // templates of the automatic list sent so far
+  PendingLists lists;               // the list or template list selected to be sent
+  // The template being loaded (12 characters), named when its load is aborted.
+  std::string template_identifier;
+  // The file a block transfer reads; -1 when none is open.
+  int transfer_file = -1;
+  // Closes the transfer file (it is forgotten in any case); false when the system reported
+  // a failure. True when none was open.
+  bool CloseTransferFile();
 
   // ---- Credits, terminal events, pending identifications, smart cards --------------------
   // Per action (EstInicioAcao resets them); terminal thread. See benefit_terminal.h,

@@ -24,6 +24,11 @@ inline constexpr uint8_t kUpdateGivenUp = 0xCB;   // 203: the write-back kept fa
 inline constexpr uint8_t kPassageLog = 131;       // the passage could not be stored
 inline constexpr uint8_t kOfflineLog = 132;       // the upload could not be stored
 inline constexpr uint8_t kCommandRecord = 0x7C;   // 124: the command's outcome not written
+inline constexpr uint8_t kListRecord = 0x7E;      // 126: a list's outcome not written
+inline constexpr uint8_t kListFailure = 0xD8;     // 216: a list's failure not written
+inline constexpr uint8_t kWriteBack = 0x8E;       // 142: the command request not written back
+inline constexpr uint8_t kFileClose = 0x90;       // 144: the transfer file would not close
+inline constexpr uint8_t kSelection = 199;        // the pending work kept failing to be read
 // Credits, terminal events and cards.
 inline constexpr uint8_t kAlarm = 125;                 // the alarm (or on-line state) not stored
 inline constexpr uint8_t kInputStates = 132;           // the input states not stored

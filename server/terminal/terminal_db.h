@@ -14,6 +14,7 @@
 #include "server/access/access_record.h"
 #include "server/access/terminal_info.h"
 #include "server/db/access_query.h"
+#include "server/db/command_ops.h"
 #include "server/db/event_ops.h"
 
 namespace vonel {
@@ -80,6 +81,36 @@ class TerminalDb {
   virtual int32_t at_cont_smartc(std::string_view registro, std::string_view regdh, int32_t faixa,
                                  int32_t tipo) = 0;
   virtual int32_t proc_mat_mens(std::string_view matricula, std::string* mensagem) = 0;
+
+  // ---- Commands and pending work (issuing_machine.h, command_machine.h) -------------------
+  // The terminal's membership in the pending-work scanner's published lists (no database
+  // call): bit 0 commands, 1 on-line list, 2 off-line list, 3 cleanup list, 4 templates
+  // (only when `cargadig` is not 0).
+  virtual uint8_t PendingMask(std::string_view end_ip, int32_t cargadig) = 0;
+  // The next command (sqlolha_alarme_tcp) and a command while another runs
+  // (sqlolha_overwrite); `nome` goes in as the address and comes back as the record.
+  virtual int32_t olha_o_alarme(std::string* nome, std::string* mensagem) = 0;
+  virtual int32_t olha_overwrite(std::string* nome, uint32_t comdig, std::string* mensagem) = 0;
+  virtual int32_t olha_pend_on(std::string_view nome, PendingLists* out) = 0;
+  virtual int32_t olha_pend_off(std::string_view nome, PendingLists* out) = 0;
+  virtual int32_t olha_list_limp(std::string_view nome, PendingLists* out) = 0;
+  virtual int32_t olha_list_digital(std::string_view nome, PendingLists* out) = 0;
+  // The terminal's local date and time, "DD/MM/YYYY hh:mm:ssWW".
+  virtual int32_t ver_fusohor(std::string_view end_ip, std::string* data) = 0;
+  // The recorders of a command's outcome (each writes the notice as well).
+  virtual int32_t sqlatu_geral2(std::string_view end_ip, std::string_view aviso,
+                                std::string_view tipo, std::string_view data_af) = 0;
+  virtual int32_t olha_o_alarme_recarga(std::string_view end_ip, std::string_view aviso,
+                                        std::string_view data_af, uint32_t flags) = 0;
+  virtual int32_t atualiz_forcada(std::string_view end_ip, std::string_view tipo,
+                                  std::string_view data_af, std::string_view aviso) = 0;
+  virtual int32_t sqlatu_pendon002_onoff(std::string_view aviso, uint32_t livre,
+                                         std::string_view end_ip, uint32_t livre_off) = 0;
+  virtual int32_t sqlatu2_pendon002(std::string_view aviso, std::string_view carga, uint32_t livre,
+                                    std::string_view end_ip) = 0;
+  // The outcome of a list (atu_pendon002 by list: 0 off-line, 1 on-line, 2 cleanup).
+  virtual int32_t atu_lista(int list, std::string_view carga, uint32_t livre,
+                            std::string_view end_ip, uint32_t livre_aux) = 0;
 
   // What the access rules ask while they run (groups, plant validity, function, vehicle,
   // credit time, template level).

@@ -31,6 +31,7 @@ using Bytes = std::vector<uint8_t>;
 class FakeLink final : public TerminalLink {
  public:
   std::string end_ip = "127.000.000.011";
+  uint8_t type = 1;  // the registration's frame type
   uint8_t link[2] = {0, 0};
   bool in_service = false;
   std::deque<Bytes> queued[3];
@@ -43,7 +44,7 @@ class FakeLink final : public TerminalLink {
   bool tick = false;
 
   std::string EndIp() const override { return end_ip; }
-  uint8_t TerminalType() const override { return 1; }
+  uint8_t TerminalType() const override { return type; }
   uint8_t LinkFlag(Channel c) const override { return c == Channel::kAcao ? 0 : link[int(c)]; }
   void SetLinkFlag(Channel c, uint8_t v) override {
     if (c != Channel::kAcao) link[int(c)] = v;
@@ -99,7 +100,10 @@ class FakeDb final : public TerminalDb {
   int detaches = 0;
   TerminalInfo terminal;  // what the terminal lookup gives (type '3', group 001 ...)
   int32_t notice_result = 0;
-  std::vector<std::string> notices;  // written
+  std::deque<int32_t> notice_results;  // the next results, then notice_result
+  std::vector<std::string> notices;    // written
+  std::deque<int32_t> write_back_results;
+  std::vector<std::string> write_backs;  // the command requests written back
   // The person: found (1) with these records, -2 not found.
   int32_t person_result = 1;
   Person person;
@@ -136,8 +140,9 @@ class FakeDb final : public TerminalDb {
     return 1;
   }
   int32_t avisa_cpbb_novell(std::string_view notice) override {
-    if (notice_result == 0) notices.emplace_back(notice);
-    return notice_result;
+    const int32_t r = Next(notice_results, notice_result);
+    if (r == 0) notices.emplace_back(notice);
+    return r;
   }
   int32_t get_dh(uint8_t bcd[7]) override {
     const uint8_t now[7] = {0x04, 0x06, 0x24, 0x10, 0x00, 0x00, 0x00};
@@ -145,7 +150,11 @@ class FakeDb final : public TerminalDb {
     return 0;
   }
   int32_t ler_info_bloq(std::string_view, std::string*) override { return -1; }
-  int32_t grava_cp_novell(std::string_view, std::string_view) override { return 0; }
+  int32_t grava_cp_novell(std::string_view, std::string_view registro) override {
+    const int32_t r = Next(write_back_results);
+    if (r >= 0) write_backs.emplace_back(registro);
+    return r;
+  }
   int32_t cons_tab_acesso(const AccessQuery&, AccessRecord* record, Regisnovo* regisnovo,
                           RegisHA* regisha) override {
     if (person_result > 0) {
@@ -313,6 +322,100 @@ class FakeDb final : public TerminalDb {
     }
     return r;
   }
+  // ---- Commands and pending work ----------------------------------------------------------
+  // The scanner's mask; each database call is named in `calls`, in order; results come
+  // from the queues, then the default (nothing pending: 1; overwrite: 0).
+  uint8_t mask = 0;
+  std::vector<std::string> calls;
+  std::deque<std::pair<int32_t, std::string>> alarm_requests;      // olha_o_alarme
+  std::deque<std::pair<int32_t, std::string>> overwrite_requests;  // olha_overwrite
+  std::vector<uint32_t> overwrite_flags;
+  std::deque<int32_t> list_results;  // olha_pend_on, _off, list_limp, list_digital
+  std::deque<int32_t> fusohor_results;
+  std::string fusohor = "04/06/2024 10:05:5903";
+  std::deque<int32_t> record_results;  // the outcome recorders
+  std::vector<std::string> records;    // "call: arguments" of each recorded outcome
+
+  uint8_t PendingMask(std::string_view, int32_t cargadig) override {
+    return cargadig != 0 ? mask : mask & 0x0F;
+  }
+  int32_t olha_o_alarme(std::string* nome, std::string*) override {
+    calls.push_back("olha_o_alarme");
+    if (alarm_requests.empty()) return 1;
+    const auto [r, record] = alarm_requests.front();
+    alarm_requests.pop_front();
+    if (r == 0) *nome = record;
+    return r;
+  }
+  int32_t olha_overwrite(std::string* nome, uint32_t comdig, std::string*) override {
+    calls.push_back("olha_overwrite");
+    overwrite_flags.push_back(comdig);
+    if (overwrite_requests.empty()) return 0;
+    const auto [r, record] = overwrite_requests.front();
+    overwrite_requests.pop_front();
+    if (r == 1) *nome = record;
+    return r;
+  }
+  int32_t ListQuery(const char* name, PendingLists* out) {
+    calls.push_back(name);
+    const int32_t r = Next(list_results, 1);
+    if (r == 0) out->count = 1;
+    return r;
+  }
+  int32_t olha_pend_on(std::string_view, PendingLists* out) override {
+    return ListQuery("olha_pend_on", out);
+  }
+  int32_t olha_pend_off(std::string_view, PendingLists* out) override {
+    return ListQuery("olha_pend_off", out);
+  }
+  int32_t olha_list_limp(std::string_view, PendingLists* out) override {
+    return ListQuery("olha_list_limp", out);
+  }
+  int32_t olha_list_digital(std::string_view, PendingLists* out) override {
+    return ListQuery("olha_list_digital", out);
+  }
+  int32_t ver_fusohor(std::string_view, std::string* data) override {
+    calls.push_back("ver_fusohor");
+    const int32_t r = Next(fusohor_results);
+    if (r >= 0) *data = fusohor;
+    return r;
+  }
+  int32_t Record(std::string text) {
+    const int32_t r = Next(record_results);
+    if (r == 0) records.push_back(std::move(text));
+    return r;
+  }
+  int32_t sqlatu_geral2(std::string_view, std::string_view aviso, std::string_view tipo,
+                        std::string_view data_af) override {
+    return Record("geral2: " + std::string(aviso.substr(15)) + " " + std::string(tipo) + " " +
+                  std::string(data_af));
+  }
+  int32_t olha_o_alarme_recarga(std::string_view, std::string_view aviso, std::string_view data_af,
+                                uint32_t flags) override {
+    return Record("recarga: " + std::string(aviso.substr(15)) + " " + std::string(data_af) + " " +
+                  std::to_string(flags));
+  }
+  int32_t atualiz_forcada(std::string_view, std::string_view tipo, std::string_view data_af,
+                          std::string_view aviso) override {
+    return Record("forcada: " + std::string(aviso.substr(15)) + " " + std::string(tipo) + " " +
+                  std::string(data_af));
+  }
+  int32_t sqlatu_pendon002_onoff(std::string_view aviso, uint32_t livre, std::string_view,
+                                 uint32_t livre_off) override {
+    return Record("onoff: " + std::string(aviso.substr(15)) + " " + std::to_string(livre) + " " +
+                  std::to_string(livre_off));
+  }
+  int32_t sqlatu2_pendon002(std::string_view aviso, std::string_view carga, uint32_t livre,
+                            std::string_view) override {
+    return Record("pendon2: " + std::string(aviso.substr(15)) + " " + std::string(carga) + " " +
+                  std::to_string(livre));
+  }
+  int32_t atu_lista(int list, std::string_view carga, uint32_t livre, std::string_view,
+                    uint32_t livre_aux) override {
+    return Record("lista: " + std::to_string(list) + " " + std::string(carga) + " " +
+                  std::to_string(livre) + " " + std::to_string(livre_aux));
+  }
+
   int32_t proc_mat_mens(std::string_view matricula, std::string* mensagem) override {
     message_queries.emplace_back(matricula);
     const int32_t r = Next(message_results, 1);
@@ -357,6 +460,7 @@ struct MachineHarness {
     Receive({'.'});
     ASSERT_TRUE(log.Has("fim ok de inicializacao nt= 0, total nodars = 1")) << Lines();
     link.sent.clear();
+    link.sent_flag = false;
     log.Clear();
   }
 

@@ -60,6 +60,16 @@ void Terminal::ResetRecords() {
   bookkeeping_retry = 0;
   last_error = 0;
   pending.fill(0);
+  last_kind = 1;
+  selection_errors = 0;
+  poll_alternation = false;
+  held.fill(0);
+  overwrite_pending = false;
+  template_interrupt = false;
+  template_count = 0;
+  lists = PendingLists{};
+  template_identifier.clear();
+  CloseTransferFile();
   tr = TransactionRecord{};
   access = AccessRecord{};
   regisnovo = Regisnovo{};
@@ -159,6 +169,10 @@ void Terminal::Run(std::shared_ptr<MessageQueue> queue) {
 
 void Terminal::ReleaseThreadResources() {
   link().SetLinkFlag(Channel::kConsulta, 0);
+  if (transfer_file >= 0) {
+    Log("Fechou Arquivo");
+    CloseTransferFile();
+  }
   link().SetInService(false);
 }
 

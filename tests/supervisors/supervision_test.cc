@@ -340,7 +340,7 @@ TEST(SupervisionTest, AFailedScanIsGivenUpAfterFiveTicksAndTriedAgain) {
   const size_t errors = Count(server.process().output(), ">>> ERRO em olha_cpnb_pend");
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   EXPECT_EQ(Count(server.process().output(), ">>> ERRO em olha_cpnb_pend"), errors);
-  EXPECT_EQ(server.Stop(), 0);
+  EXPECT_EQ(server.Stop(), 0) << server.process().output();
 }
 
 }  // namespace

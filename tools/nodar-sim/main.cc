@@ -2,12 +2,17 @@
 //
 //   nodar-sim [--server 127.0.0.1] [--port 1365] [--local 127.0.0.5] [--type 1|10]
 //             [--address 127.000.000.005] [--init right|wrong|silent]
+//             [--commands answer|other|nao|silent]
 //             [--send <hex>]... [--wait <seconds>] [--count <n>]
 //
 // One terminal: connects from --local, registers, answers the initialisation, sends each
 // --send payload as a data frame, then prints what it receives (polls included) until the
 // server closes or --wait seconds pass (0, the default, waits for the close). With
 // --init wrong it answers "!" to the initialisation, and again every second.
+// Commands the server sends meanwhile are answered as --commands says: answer (the
+// default: the command's code and plausible data), other (another code: 'b' to 'a'), nao
+// ("NAO IMPLEMENTADO"), silent (no answer); the polls received are counted and printed
+// when the terminal leaves.
 // --count n: starts n terminals from --local upwards, reports how many reached service,
 // keeps them connected for --wait seconds and closes them.
 //
@@ -63,6 +68,7 @@
 #include <vector>
 
 #include "tools/nodar-sim/actions.h"
+#include "tools/nodar-sim/commands.h"
 #include "tools/nodar-sim/load.h"
 #include "tools/nodar-sim/nodar_sim.h"
 #include "tools/nodar-sim/passages.h"
@@ -90,6 +96,7 @@ int Usage() {
   fprintf(stderr,
           "uso: nodar-sim [--server A] [--port P] [--local 127.0.0.x] [--type 1|10]\n"
           "               [--address E] [--init right|wrong|silent] [--send HEX]...\n"
+          "               [--commands answer|other|nao|silent]\n"
           "               [--wait S] [--count N]\n"
           "               [--badge M | --identify M | --upload M | --upload-k M]\n"
           "               [--at \"AAAA-MM-DD hh:mm\"] [--exit] [--pin] [--meal] [--templates]\n"
@@ -296,6 +303,8 @@ int main(int argc, char** argv) {
         o.init = vonel::sim::InitAnswer::kSilent;
       else
         return Usage();
+    } else if (a == "--commands") {
+      if (!sim::ParseCommandMode(v, &o.commands)) return Usage();
     } else if (a == "--send") {
       std::vector<uint8_t> data;
       if (!ParseHex(v, &data)) return Usage();
@@ -396,13 +405,26 @@ int main(int argc, char** argv) {
   }
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(wait_s);
   auto next_wrong = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  int polls = 0;
   while (!t.closed() && (wait_s == 0 || std::chrono::steady_clock::now() < end)) {
     Frame f;
-    t.ReadFrame(&f, 200);
+    if (t.ReadFrame(&f, 200)) {
+      if (f.type == 9) ++polls;
+      if (f.type == 2 && o.init != vonel::sim::InitAnswer::kWrong) {
+        printf("%s\n", sim::DescribeCommand(f.data).c_str());
+        if (std::optional<sim::Bytes> answer = sim::CommandAnswer(f.data, o.commands)) {
+          t.SendData(*answer);
+        } else {
+          printf("sem resposta (--commands silent)\n");
+        }
+        fflush(stdout);
+      }
+    }
     if (o.init == vonel::sim::InitAnswer::kWrong && std::chrono::steady_clock::now() > next_wrong) {
       t.SendData({'!'});
       next_wrong += std::chrono::seconds(1);
     }
   }
+  printf("sondagens recebidas: %d\n", polls);
   return ok ? 0 : 1;
 }

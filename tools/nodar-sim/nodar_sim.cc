@@ -9,7 +9,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <thread>
+
+#include "tools/nodar-sim/commands.h"
 
 namespace vonel::sim {
 
@@ -286,7 +289,10 @@ FleetResult Fleet::Start() {
         cv_.notify_all();
       }
       Frame f;
-      while (ok && !stop_.load() && !t.closed()) t.ReadFrame(&f, 100);
+      while (ok && !stop_.load() && !t.closed()) {
+        if (!t.ReadFrame(&f, 100) || f.type != 2) continue;
+        if (std::optional<Bytes> answer = CommandAnswer(f.data, o.commands)) t.SendData(*answer);
+      }
       t.Close();
     });
   }

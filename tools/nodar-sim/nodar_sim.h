@@ -1,7 +1,7 @@
 // A simulated Nodar terminal: it connects to the server from a chosen 127.0.0.x address,
-// registers (frame type 1 or 10), answers the initialisation command, ignores polls, and
-// sends and receives data frames. Tests use it as a library; tools/nodar-sim/main.cc wraps
-// it as a command.
+// registers (frame type 1 or 10), answers the initialisation command, counts polls, and
+// sends and receives data frames; commands.h answers the server's commands. Tests use it as a
+// library; tools/nodar-sim/main.cc wraps it as a command.
 //
 //   sim::Terminal t({.port = server.port(), .local = "127.0.0.5"});
 //   std::string why;
@@ -14,7 +14,7 @@
 // by both would not show.
 //
 // Fleet runs many terminals at once, one thread each, each retrying its start-up until it
-// is in service, then staying connected until told to stop.
+// is in service, then staying connected, answering commands, until told to stop.
 #pragma once
 
 #include <atomic>
@@ -38,6 +38,10 @@ enum class InitAnswer {
   kSilent,  // does not answer
 };
 
+// How the terminal answers the server's commands once in service (commands.h): with the
+// command's code and plausible data, with another code, with "NAO IMPLEMENTADO", or not.
+enum class CommandMode { kAnswer, kOtherCode, kNotImplemented, kSilent };
+
 struct Options {
   std::string server = "127.0.0.1";
   int port = 1365;
@@ -46,6 +50,7 @@ struct Options {
   std::string address;             // address in the registration; empty: `local` zero-padded
   std::string prefix = "NODAR1 ";  // characters 0..6 of the registration text
   InitAnswer init = InitAnswer::kRight;
+  CommandMode commands = CommandMode::kAnswer;  // Fleet members and the command line
 };
 
 // "127.0.0.5" -> "127.000.000.005"; empty when it is not a dotted IPv4 address.
