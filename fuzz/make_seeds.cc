@@ -97,6 +97,9 @@ int main(int argc, char** argv) {
       {"answer_forced", '{', Bytes{'{', 1, 0}},
       {"answer_version", 64, Cat({Text("c"), Bytes{2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 7, 1}})},
       {"answer_deleted", 'n', Cat({Text("n"), Bytes{0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 2}})},
+      {"answer_inputs", 'R', Bytes{'R', 0x81, 0x42, 0x24}},
+      {"answer_pending_deleted", '-', Bytes{'-', 1, 2, 3}},
+      {"answer_template", 't', Bytes{'t', 0, 1, 0, 0, 0, 7}},
       {"not_implemented", 0, Text("NAO IMPLEMENTADO")},
   };
   for (const Seed& s : payloads) Write(root / "payload", s.name, Cat({Bytes{s.first}, s.payload}));

@@ -1,6 +1,7 @@
 // Every decoder of a terminal's payload on any data: the actions (V, I, K, O, E, F, L, 7,
-// T, G, 8, y), the replies (W, H, the repeat request), the answers to commands, and the
-// personal-code mask of the dumps. Byte 0 of the input picks the template family and the
+// T, G, 8, y), the replies (W, H, the repeat request), the answers to commands and the
+// notice recorded of them (with the version check), and the personal-code mask of the
+// dumps. Byte 0 of the input picks the template family and the
 // command number the decoders that need one take; the rest is the payload. A decoder that
 // reads outside the payload, or fails otherwise than by its result codes, is a finding.
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "server/protocol/answer_notice.h"
 #include "server/protocol/message_command_answers.h"
 #include "server/protocol/message_passages.h"
 #include "server/protocol/message_queries.h"
@@ -90,7 +92,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vonel::ForcedUpdateAnswer fu;
   CheckResult(vonel::DecodeForcedUpdateAnswer(payload, &fu));
   vonel::VersionAnswer va;
-  CheckResult(vonel::DecodeVersionAnswer(payload, &va));
+  const int32_t rva = vonel::DecodeVersionAnswer(payload, &va);
+  CheckResult(rva);
+  const vonel::Version expected = {data[0], static_cast<uint8_t>(data[0] >> 4), 0};
+  if (rva == vonel::kMessageOk) {
+    const int32_t check = vonel::CheckVersion(va, expected);
+    FUZZ_CHECK(check >= 0 && check <= 2);
+    FUZZ_CHECK(vonel::VersionNoticeText(va, expected, check).size() == 30);
+  }
+  const vonel::AnswerNotice notice = vonel::NoticeOfAnswer(command, payload, expected);
+  FUZZ_CHECK(notice.text.size() == 30);
   std::vector<std::string> deleted;
   CheckResult(vonel::DecodeDeletedTemplates(payload, &deleted));
   for (const std::string& id : deleted) FUZZ_CHECK(id.size() == 12 && IsHex(id));
