@@ -6,7 +6,8 @@
 //
 // Inputs follow each target's layout: frame_reader takes a byte that says how many piece
 // sizes follow, the sizes, then the stream; payload takes a byte (template family and
-// command number) and the payload; registration takes the registration frame's data.
+// command number) and the payload; registration takes the registration frame's data;
+// planted_crash takes a stream as it stands.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +135,8 @@ int main(int argc, char** argv) {
   Write(root / "frame_reader", "bad_headers",
         Cat({Bytes{1, 4}, bad, long_header,
              sim::BuildFrame(7, sim::BuildO(mat, 16, 0, false, when, 0))}));
+  // The planted fault's target reads the stream as it stands: one data frame to start from.
+  Write(root / "planted_crash", "data_frame", sim::BuildFrame(7, sim::BuildV(mat, when, {})));
   std::printf("corpus escrito em %s\n", root.c_str());
   return 0;
 }

@@ -1,10 +1,11 @@
 // The fuzz pass's seeded fault, kept on purpose: the frame reader's frames go through a
 // routine with a planted out-of-bounds read, reached only by a data frame whose payload
-// begins with "BUG". The fuzzer, starting from the frame seeds, must find it within its
-// bounded run and AddressSanitizer must report it; scripts/fuzz.sh requires this target to
-// fail, so that a fuzz pass that no longer finds anything is noticed.
+// begins with "BUG". The fuzzer, starting from a data frame (corpus/planted_crash), must
+// find it within its bounded run and AddressSanitizer must report it; scripts/fuzz.sh requires this
+// target to fail, so that a fuzz pass that no longer finds anything is noticed.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "server/link/frame.h"
@@ -14,7 +15,7 @@ namespace {
 volatile uint8_t sink;
 
 void Planted(const uint8_t* data, size_t n) {
-  if (n >= 3 && data[0] == 'B' && data[1] == 'U' && data[2] == 'G') {
+  if (n >= 3 && std::memcmp(data, "BUG", 3) == 0) {
     std::vector<uint8_t> copy(data, data + n);
     sink = copy[n];  // one past the end
   }

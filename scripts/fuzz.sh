@@ -70,7 +70,7 @@ vonel_say "the seeded fault: planted_crash_fuzzer must crash"
 planted="$(mktemp -d)"
 log="$fuzz_dir/planted_crash_fuzzer.log"
 if "$fuzz_dir/fuzz/planted_crash_fuzzer" -timeout=10 -max_total_time=120 -max_len=4096 \
-  -artifact_prefix="$planted/" "$planted" "$VONEL_REPO/fuzz/corpus/frame_reader" >"$log" 2>&1; then
+  -artifact_prefix="$planted/" "$planted" "$VONEL_REPO/fuzz/corpus/planted_crash" >"$log" 2>&1; then
   rm -rf "$planted"
   tail -n 20 "$log"
   vonel_die "planted_crash_fuzzer ran 120 s without finding its planted fault: the fuzz pass finds nothing"

@@ -1,6 +1,7 @@
 // A seeded fault for the ThreadSanitizer pass: two threads add to one plain field with no
-// lock. Both start together after a barrier, so that the writes overlap in time; the
-// pass must report the race.
+// lock. Both start together after a barrier and add one at a time (the compiler may not
+// fold the loop into one addition), so that their writes overlap in time; the pass must
+// report the race.
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -14,7 +15,10 @@ void Add() {
   ready.fetch_add(1);
   while (ready.load() < 2) {
   }
-  for (int i = 0; i < 100000; ++i) ++counter;
+  for (int i = 0; i < 100000; ++i) {
+    ++counter;
+    asm volatile("" ::: "memory");  // one load and one store per turn
+  }
 }
 
 }  // namespace
