@@ -6,7 +6,8 @@
 // threshold.
 //
 // The database is stopped only in a cluster of the test's own (throwaway_cluster.h); on
-// the shared cluster a test ends only its own database's sessions.
+// the shared cluster a test ends only its own database's sessions. A failed test prints the
+// events; with VONEL_FAULT_OUTPUT=<file> it also writes the server's console lines there.
 #include <gtest/gtest.h>
 #include <signal.h>
 
