@@ -115,7 +115,7 @@ int32_t ReadVonelParams(const std::string& dir, VonelParams* out, const ParamLog
   std::string bloqst = "0", nsemaf = "02", temposemaf = "05", cmdhora = "0", nnodars = "120",
               nconbd = "120", valdh = "0", pendnova = "1", alarme = "1", digauto = "0",
               cargadig = "0", tempoantid = "0", porta = "1365", ipnat = "0", esperacontexto = "500",
-              tammens = "100", ipsca;
+              tammens = "100", ipsca, semregistro;
 
   struct Key {
     const char* name;
@@ -134,7 +134,7 @@ int32_t ReadVonelParams(const std::string& dir, VonelParams* out, const ParamLog
       {"DIGAUTO", &digauto, 2, true},       {"CARGADIG", &cargadig, 2, true},
       {"TEMPOANTID", &tempoantid, 2, true}, {"PORTA", &porta, 0, true},
       {"IPNAT", &ipnat, 0, true},           {"ESPERACONTEXTO", &esperacontexto, 0, true},
-      {"TAMMENS", &tammens, 0, true},
+      {"TAMMENS", &tammens, 0, true},       {"SEMREGISTRO", &semregistro, 0, true},
   };
 
   std::string path;
@@ -201,13 +201,16 @@ int32_t ReadVonelParams(const std::string& dir, VonelParams* out, const ParamLog
   out->tempoantid = LeadingInt(tempoantid);
   out->ipnat = LeadingInt(ipnat);
 
+  // A port that is not a whole number from 1 to 65535 is not replaced by another: the
+  // server would listen where no terminal looks for it. The start-up stops instead.
   const bool porta_digits = !porta.empty() && porta.size() <= 5 &&
                             porta.find_first_not_of("0123456789") == std::string::npos;
   const int32_t port = porta_digits ? LeadingInt(porta) : -1;
-  if (port >= 0 && port <= 65535) {
+  if (port >= 1 && port <= 65535) {
     out->porta = port;
   } else {
-    LogLine(log, "Param.txt: valor de PORTA invalido ignorado: " + porta);
+    out->porta_valid = false;
+    LogLine(log, "Param.txt: valor de PORTA invalido: \"" + porta + "\" (de 1 a 65535)");
   }
 
   if (!ipsca.empty()) out->ipsca = NormaliseAddress(ipsca);
@@ -227,12 +230,16 @@ int32_t ReadVonelParams(const std::string& dir, VonelParams* out, const ParamLog
   };
   bounded("ESPERACONTEXTO", esperacontexto, 0, 10000, &out->esperacontexto);
   bounded("TAMMENS", tammens, 0, 4000, &out->tammens);
+  if (!semregistro.empty()) bounded("SEMREGISTRO", semregistro, 0, 1000, &out->semregistro);
 
   out->terminal_limit = out->nnodars;
   out->table_size = TableSizeFor(out->terminal_limit);
   out->dedicated = out->nconbd >= out->terminal_limit;
   out->context_count = out->dedicated ? out->table_size : out->nconbd;
   if (out->context_count < 1) out->context_count = 1;
+  out->pre_registration_cap = out->semregistro >= 0 ? out->semregistro
+                              : out->ipnat != 0     ? kPreRegistrationCapNat
+                                                    : kPreRegistrationCap;
 
   return opened ? out->bloqst : -1;
 }

@@ -63,20 +63,29 @@ struct VonelParams {
   int32_t digauto = 0;                    // DIGAUTO (2 characters read), minutes
   int32_t cargadig = 0;                   // CARGADIG (2 characters read)
   int32_t tempoantid = 0;                 // TEMPOANTID (2 characters read), minutes
-  int32_t porta = kDefaultPort;           // PORTA: listening port, 0..65535
+  int32_t porta = kDefaultPort;           // PORTA: listening port, 1..65535
+  bool porta_valid = true;                // false: PORTA was given but is no such port
   int32_t ipnat = 0;                      // IPNAT: not 0 = accept a registration naming an address
                                           // other than the connection's peer (address translation)
   int32_t esperacontexto = 500;           // ESPERACONTEXTO: ms a database call waits for a free
                                           // context before it gives up (0..10000, 0 = not at all)
   int32_t tammens = 100;                  // TAMMENS: MB after which the message file starts a new
                                           // file (1..4000, 0 = no limit)
+  int32_t semregistro = -1;               // SEMREGISTRO: connections one address may hold before
+                                          // they register (0..1000, 0 = no cap; -1 = not given)
 
   // Derived values.
   int32_t terminal_limit = 120;  // L = nnodars
   int32_t table_size = 150;      // N = L + 10 * ceil(L / 50)
   int32_t context_count = 150;   // M: nconbd when shared, N when dedicated, >= 1
   bool dedicated = true;         // nconbd >= L: one database context per slot
+  // SEMREGISTRO, or its default when not given: kPreRegistrationCap, or with IPNAT
+  // kPreRegistrationCapNat (terminals behind address translation share addresses).
+  int32_t pre_registration_cap = 4;
 };
+
+inline constexpr int32_t kPreRegistrationCap = 4;
+inline constexpr int32_t kPreRegistrationCapNat = 256;
 
 // Table size N for a terminal limit L: L + 10 * ceil(L / 50).
 int32_t TableSizeFor(int32_t terminal_limit);
@@ -94,8 +103,10 @@ void SetFileRetryStop(std::function<bool()> stop);
 // leaves the defaults (and their derived values) in *out and returns -1.
 // Otherwise returns the BLOQST value as read; the caller stops when
 // out->bloqst_mode is negative.
-// Values the server cannot hold (USUARIO or CAUSU longer than 20 characters,
-// PORTA outside 0..65535) are reported as a line and the default is kept.
+// Values the server cannot hold (USUARIO or CAUSU longer than 20 characters) are
+// reported as a line and the default is kept. A PORTA that is not a whole number from 1
+// to 65535 (empty, 0, too large, trailing characters) is reported as a line and clears
+// porta_valid: the caller stops rather than listen on another port.
 int32_t ReadVonelParams(const std::string& dir, VonelParams* out, const ParamLog& log);
 
 // The watchdog's reader. Opens PARAM.TXT in `service_dir` (empty = current

@@ -184,14 +184,10 @@ TEST_F(ParamFileTest, VonelIpscaNormalisation) {
 
 TEST_F(ParamFileTest, VonelRefusesValuesItCannotHold) {
   VonelParams p;
-  ASSERT_EQ(ReadVonel("USUARIO=ABCDEFGHIJKLMNOPQRSTU\nCAUSU=ABCDEFGHIJKLMNOPQRST\n"
-                      "PORTA=70000\n",
-                      &p),
-            0);
+  ASSERT_EQ(ReadVonel("USUARIO=ABCDEFGHIJKLMNOPQRSTU\nCAUSU=ABCDEFGHIJKLMNOPQRST\n", &p), 0);
   EXPECT_EQ(p.usuario, DefaultUser());         // 21 characters: refused
   EXPECT_EQ(p.causu, "ABCDEFGHIJKLMNOPQRST");  // 20 characters: kept
-  EXPECT_EQ(p.porta, 1365);
-  EXPECT_EQ(lines_.size(), 2u);
+  EXPECT_EQ(lines_.size(), 1u);
 
   lines_.clear();
   ASSERT_EQ(ReadVonel("PORTA=4000\nIPNAT=1\nESPERACONTEXTO=0\nTAMMENS=4000\n", &p), 0);
@@ -207,6 +203,75 @@ TEST_F(ParamFileTest, VonelRefusesValuesItCannotHold) {
   EXPECT_EQ(p.esperacontexto, 500);
   EXPECT_EQ(p.tammens, 100);
   EXPECT_EQ(lines_.size(), 2u);
+}
+
+// A port is a whole number from 1 to 65535; anything else given is refused (the start-up
+// stops on it) and never replaced by another port. A value ends at a blank, as every
+// value of the server's reader does.
+TEST_F(ParamFileTest, VonelPortIsOneTo65535OrRefused) {
+  struct Case {
+    const char* line;
+    bool valid;
+    int32_t port;
+  };
+  const Case cases[] = {
+      {"", true, 1365},
+      {"PORTA=1\n", true, 1},
+      {"PORTA=65535\n", true, 65535},
+      {"PORTA=01365\n", true, 1365},
+      {"PORTA=4000 comentario\n", true, 4000},
+      {"PORTA=\n", false, 1365},
+      {"PORTA=0\n", false, 1365},
+      {"PORTA=00000\n", false, 1365},
+      {"PORTA=65536\n", false, 1365},
+      {"PORTA=70000\n", false, 1365},
+      {"PORTA=123456\n", false, 1365},
+      {"PORTA=-1\n", false, 1365},
+      {"PORTA=+80\n", false, 1365},
+      {"PORTA=1365x\n", false, 1365},
+      {"PORTA=0x50\n", false, 1365},
+      {"PORTA=4000\nPORTA=abc\n", false, 1365},  // the last one counts
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    lines_.clear();
+    VonelParams p;
+    ASSERT_EQ(ReadVonel(c.line, &p), 0);
+    EXPECT_EQ(p.porta_valid, c.valid);
+    EXPECT_EQ(p.porta, c.port);
+    if (c.valid) {
+      EXPECT_TRUE(lines_.empty());
+    } else {
+      ASSERT_EQ(lines_.size(), 1u);
+      EXPECT_EQ(lines_[0].rfind("Param.txt: valor de PORTA invalido: \"", 0), 0u) << lines_[0];
+    }
+  }
+}
+
+// The cap of connections one address holds before they register: small without address
+// translation (each terminal has its own address), large with it (a fleet shares one).
+TEST_F(ParamFileTest, VonelPreRegistrationCapDefaultsByAddressTranslation) {
+  struct Case {
+    const char* file;
+    int32_t cap;
+    size_t lines;
+  };
+  const Case cases[] = {
+      {"", kPreRegistrationCap, 0},
+      {"IPNAT=1\n", kPreRegistrationCapNat, 0},
+      {"SEMREGISTRO=10\n", 10, 0},
+      {"IPNAT=1\nSEMREGISTRO=0\n", 0, 0},
+      {"SEMREGISTRO=1001\n", kPreRegistrationCap, 1},
+      {"IPNAT=1\nSEMREGISTRO=x\n", kPreRegistrationCapNat, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    lines_.clear();
+    VonelParams p;
+    ASSERT_EQ(ReadVonel(c.file, &p), 0);
+    EXPECT_EQ(p.pre_registration_cap, c.cap);
+    EXPECT_EQ(lines_.size(), c.lines);
+  }
 }
 
 TEST_F(ParamFileTest, VonelCutsLongLines) {

@@ -25,7 +25,7 @@ done
 
 packages=(build-essential cmake ninja-build pkg-config git googletest libgtest-dev
   libgmock-dev libpq-dev postgresql-15 postgresql-client-15 libncurses-dev clang-format clang
-  freetds-dev python3 python3-pexpect python3-pyte)
+  libclang-rt-14-dev freetds-dev python3 python3-pexpect python3-pyte)
 
 install_packages() {
   local missing=() p

@@ -168,6 +168,38 @@ TEST_F(PoolTest, FixedSessionsOpenAndCloseAtTheEnd) {
   EXPECT_EQ(DbErrorCount.load(), 1u);
 }
 
+// A COMMIT whose answer is lost with its connection is settled by asking the database, on
+// a connection of its own, what became of the transaction: committed, rolled back (an
+// ended session's open transaction is), or unknown when the database cannot be reached.
+TEST_F(PoolTest, TransactionOutcomeIsAskedOnAConnectionOfItsOwn) {
+  pgtest::ScratchDb db;
+  const auto& env = pgtest::RequirePgEnv();
+  DbSession s;
+  ASSERT_TRUE(s.Connect({db.uri(), "VONEL", env.main_user, env.main_password}).ok());
+  const auto begin = [&] {
+    DbRows rows;
+    EXPECT_TRUE(s.Exec("BEGIN").ok());
+    EXPECT_TRUE(s.Exec("SELECT txid_current()", {}, &rows).ok());
+    return rows.rows.at(0).at(0).value_or("");
+  };
+  std::string xid = begin();
+  ASSERT_TRUE(s.Exec("COMMIT").ok());
+  EXPECT_EQ(s.OutcomeOf(xid), DbSession::Outcome::kCommitted);
+  xid = begin();
+  ASSERT_TRUE(s.Exec("ROLLBACK").ok());
+  EXPECT_EQ(s.OutcomeOf(xid), DbSession::Outcome::kAborted);
+
+  xid = begin();
+  ASSERT_TRUE(pgtest::TerminateBackend(s.backend_pid()));
+  EXPECT_EQ(s.Exec("COMMIT").code, kDbLostConnection);
+  EXPECT_TRUE(s.lost());
+  EXPECT_EQ(s.OutcomeOf(xid), DbSession::Outcome::kAborted);
+
+  DbSession nowhere;
+  EXPECT_FALSE(nowhere.Connect({"postgresql://127.0.0.1:1/nada", "VONEL", "NODAR", "x"}).ok());
+  EXPECT_EQ(nowhere.OutcomeOf(xid), DbSession::Outcome::kUnknown);
+}
+
 TEST_F(PoolTest, SharedContextIsClosedByItsLastTerminal) {
   pgtest::ScratchDb db;
   ContextPool pool(Settings(db.uri(), 4, false));

@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -74,12 +76,15 @@ DbSession::~DbSession() {
 
 int DbSession::backend_pid() const { return conn_ ? PQbackendPID(conn_) : 0; }
 
+bool DbSession::lost() const { return conn_ != nullptr && PQstatus(conn_) != CONNECTION_OK; }
+
 DbStatus DbSession::Connect(const ConnectSettings& s) {
   if (conn_) {
     PQfinish(conn_);
     conn_ = nullptr;
   }
   prepared_.clear();
+  settings_ = s;
   // Later keywords override what an expanded URI says, so the account given here wins
   // over a user in the URI; a time-out given in the URI wins over the default one.
   const char* keys[] = {"connect_timeout",
@@ -155,6 +160,24 @@ DbStatus DbSession::ExecPrepared(const std::string& name, const std::string& sql
 }
 
 DbStatus DbSession::Commit() { return Exec("COMMIT"); }
+
+DbSession::Outcome DbSession::OutcomeOf(const std::string& xid) const {
+  DbSession check;
+  if (!check.Connect(settings_).ok()) return Outcome::kUnknown;
+  // The ended session's backend may still be finishing the transaction: "in progress"
+  // turns into committed or aborted once it has.
+  for (int i = 0; i < 100; ++i) {
+    DbRows rows;
+    if (!check.Exec("SELECT txid_status($1::bigint)", {xid}, &rows).ok() || rows.rows.size() != 1) {
+      return Outcome::kUnknown;
+    }
+    const DbValue& status = rows.rows[0][0];
+    if (status == "committed") return Outcome::kCommitted;
+    if (status != "in progress") return Outcome::kAborted;  // aborted, or never written
+    usleep(20 * 1000);
+  }
+  return Outcome::kUnknown;
+}
 
 DbStatus DbSession::RollbackAndDisconnect() {
   if (!conn_) return DbStatus{};

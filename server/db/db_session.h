@@ -43,6 +43,8 @@ class DbSession {
   // Connects, dropping any connection the session still holds.
   DbStatus Connect(const ConnectSettings& settings);
   bool connected() const { return conn_ != nullptr; }
+  // The session holds a connection that the database has ended or that broke.
+  bool lost() const;
   int backend_pid() const;
 
   // Runs `sql` with text parameters ($1, $2, ...); rows, if given, receives the result.
@@ -52,6 +54,14 @@ class DbSession {
   DbStatus ExecPrepared(const std::string& name, const std::string& sql,
                         const std::vector<DbValue>& params, DbRows* rows = nullptr);
   DbStatus Commit();
+
+  // What became of transaction `xid` (txid_current() inside it) whose COMMIT got no
+  // answer because the connection was lost: the database may have committed it before
+  // the connection went. Asked on a connection of its own, with this session's settings
+  // (txid_status). kUnknown when the database cannot be reached.
+  enum class Outcome { kCommitted, kAborted, kUnknown };
+  Outcome OutcomeOf(const std::string& xid) const;
+
   // Rolls back and disconnects. Fails on a session that was lost; the connection is
   // released in every case. A session that holds no connection closes successfully.
   DbStatus RollbackAndDisconnect();
@@ -61,6 +71,7 @@ class DbSession {
 
   pg_conn* conn_ = nullptr;
   std::set<std::string> prepared_;
+  ConnectSettings settings_;  // of the last Connect
 };
 
 }  // namespace vonel

@@ -10,12 +10,25 @@ namespace {
 
 bool IsDataError(int32_t code) { return code >= -1899 && code <= -1800; }
 
+// A transaction's COMMIT whose answer is lost with the connection may have committed all
+// the same; retried blindly, a passage stored would be stored twice. The transaction's id
+// is taken first, and such a COMMIT is settled by asking the database what became of it.
 DbStatus RunBlock(const OperationSpec& op, DbSession& session, const Block& block) {
   if (!op.transaction) return block(session);
   DbStatus st = session.Exec("BEGIN");
   if (!st.ok()) return st;
-  st = block(session);
-  if (st.ok()) st = session.Exec("COMMIT");
+  DbRows xid;
+  st = session.Exec("SELECT txid_current()", {}, &xid);
+  if (st.ok()) st = block(session);
+  if (st.ok()) {
+    st = session.Exec("COMMIT");
+    if (!st.ok() && session.lost() && xid.rows.size() == 1 && xid.rows[0][0] &&
+        session.OutcomeOf(*xid.rows[0][0]) == DbSession::Outcome::kCommitted) {
+      LogLine("%s: gravado, embora a conexao tenha caido antes da confirmacao (%s)", op.name,
+              st.message.c_str());
+      return DbStatus{};
+    }
+  }
   if (!st.ok()) session.Exec("ROLLBACK");  // may fail too on a lost session: nothing to undo
   return st;
 }
@@ -97,7 +110,9 @@ bool RunKeepingContext(const OperationSpec& op, int nt, int j, const Block& bloc
 
 void RunOnContext(const OperationSpec& op, int nt, int j, const Block& block, OpOutcome* out) {
   if (!RunKeepingContext(op, nt, j, block, out)) return;
-  Pool().ReleaseContext(j, ContextState::kFree);
+  // A call that succeeded on a connection lost at its end (its COMMIT settled on another)
+  // leaves the context for the supervision to reopen, not to the next caller to fail on.
+  Pool().ReleaseContext(j, Pool().session(j).lost() ? ContextState::kSuspect : ContextState::kFree);
   if (!(op.marks & kMarkR)) CountDbSuccess();
 }
 

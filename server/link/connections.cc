@@ -31,7 +31,9 @@ constexpr int64_t kRegistrationSeconds = 3;
 // kEndIpLength characters), and the slots accepted and not registered yet, in the order
 // of their allocation (so the oldest, the first to turn stale, come first). An entry of
 // the queue whose slot was since registered, freed or given to another connection is
-// dropped when it reaches the front.
+// dropped when it reaches the front. And, per peer address, how many of its connections
+// have not registered yet (an address is dropped when none is left), with the connections
+// refused since it reached its cap.
 struct SlotIndex {
   std::unordered_map<std::string, int> by_address;
   struct Unregistered {
@@ -39,6 +41,11 @@ struct SlotIndex {
     int64_t allocation_ms;
   };
   std::deque<Unregistered> unregistered;
+  struct PeerCount {
+    int pending = 0;
+    int refused = 0;
+  };
+  std::unordered_map<uint32_t, PeerCount> by_peer;
 };
 
 SlotIndex& Index() {
@@ -47,6 +54,50 @@ SlotIndex& Index() {
 }
 
 std::string KeyOf(const std::string& address) { return address.substr(0, frame::kEndIpLength); }
+
+uint32_t PeerOf(const TerminalSlot& s) { return ntohl(s.peer.sin_addr.s_addr); }
+
+// Slot nt, just accepted, counts among its address's connections without registration.
+void CountPreRegistration(TerminalSlot& s) {
+  ++Index().by_peer[PeerOf(s)].pending;
+  s.pre_registration = true;
+}
+
+// Slot nt registered or is given back: it no longer counts for its address.
+void UncountPreRegistration(TerminalSlot& s) {
+  if (!s.pre_registration) return;
+  s.pre_registration = false;
+  auto it = Index().by_peer.find(PeerOf(s));
+  if (it == Index().by_peer.end()) return;
+  SlotIndex::PeerCount& c = it->second;
+  --c.pending;
+  if (c.refused > 0 && c.pending < LinkParams().pre_registration_cap) {
+    LogLine("Conexoes de %s abaixo do limite sem registro: %d recusadas",
+            frame::PeerText(it->first).c_str(), c.refused);
+    c.refused = 0;
+  }
+  if (c.pending <= 0) Index().by_peer.erase(it);
+}
+
+void FreeStaleSlots(int except);
+
+// True when the peer already holds as many connections that have not registered as it may
+// (SEMREGISTRO): one host must not crowd the table with connections that never register.
+// Its connections that have turned stale are freed first, so they do not count.
+bool AtPreRegistrationCap(uint32_t peer) {
+  const int cap = LinkParams().pre_registration_cap;
+  if (cap <= 0) return false;
+  auto it = Index().by_peer.find(peer);
+  if (it == Index().by_peer.end() || it->second.pending < cap) return false;
+  FreeStaleSlots(-1);
+  it = Index().by_peer.find(peer);
+  if (it == Index().by_peer.end() || it->second.pending < cap) return false;
+  if (it->second.refused++ == 0) {
+    LogLine("Conexao recusada: %s ja tem %d conexoes sem registro", frame::PeerText(peer).c_str(),
+            it->second.pending);
+  }
+  return true;
+}
 
 // Frees every slot accepted 3 seconds or more ago that has not registered, but `except`.
 void FreeStaleSlots(int except) {
@@ -135,6 +186,13 @@ void PrepareSlot(TerminalSlot& s, int fd, const sockaddr_in& peer) {
 void AcceptOne(int fd, const sockaddr_in& peer) {
   ListenerRecord& l = Listener();
   l.state.store(3);
+  // Refused as a connection is refused for want of a slot: the terminal tries again.
+  if (AtPreRegistrationCap(ntohl(peer.sin_addr.s_addr))) {
+    SendOnce(fd, frame::BuildRegistrationReply());
+    close(fd);
+    l.state.store(2);
+    return;
+  }
   // At the limit, connections that never registered are freed first, as the address
   // search below frees them; otherwise they would keep every terminal out for as long as
   // they stay open. The empty address matches no slot.
@@ -181,6 +239,7 @@ void AcceptOne(int fd, const sockaddr_in& peer) {
   s.listener = 0;
   s.state.store(kSockConnected);
   Index().unregistered.push_back({nt, s.allocation_ms});
+  CountPreRegistration(s);
   l.state.store(2);
 }
 
@@ -223,6 +282,7 @@ void OnAccept() {
 
 void IndexAddress(int nt) {
   AssertMainThread("IndexAddress");
+  UncountPreRegistration(Slot(nt));
   const std::string key = Slot(nt).AddressKey();
   if (!key.empty()) Index().by_address[KeyOf(key)] = nt;
 }
@@ -263,6 +323,7 @@ void CloseSlotSocket(int nt) {
 void ResetSlot(int nt) {
   AssertMainThread("ResetSlot");
   TerminalSlot& s = Slot(nt);
+  UncountPreRegistration(s);
   if (s.state.load() == kSockConnected) CloseSlotSocket(nt);
   s.state.store(kSockFree);
   const bool running = s.thread_running.exchange(0) != 0;

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -65,6 +66,8 @@ class LinkSocketTest : public ::testing::Test {
     params_.porta = FreePort();
     params_.terminal_limit = 10;
     params_.table_size = 20;
+    Configure(&params_);
+    queues_.resize(static_cast<size_t>(params_.table_size) + 1);
     ASSERT_TRUE(CreateTerminalLink(loop_, params_));
     main_ = std::thread([this] { loop_.Run(); });
   }
@@ -90,12 +93,19 @@ class LinkSocketTest : public ::testing::Test {
     return result;
   }
 
+  // Whether slot nt's stand-in thread was started (the starter runs on the loop's thread).
+  bool HasThread(int nt) {
+    return OnLoop([&] { return queues_[static_cast<size_t>(nt)] != nullptr; });
+  }
+  // Settings of a test's own, before the link is created.
+  virtual void Configure(VonelParams*) {}
+
   LogCapture log_{LogCapture::kProcessWriters};
   EventLoop loop_;
   std::thread main_;
   VonelParams params_;
-  bool start_ok_ = true;
-  std::shared_ptr<MessageQueue> queues_[21];
+  std::atomic<bool> start_ok_{true};
+  std::vector<std::shared_ptr<MessageQueue>> queues_;
 };
 
 // A terminal that does not read for a while: what its socket cannot take at once waits
@@ -107,7 +117,7 @@ TEST_F(LinkSocketTest, FramesTheSocketCannotTakeAtOnceGoOutWholeAndInOrder) {
   ASSERT_TRUE(t.Register());
   sim::Frame reply;
   ASSERT_TRUE(t.ReadFrame(&reply, 5000));  // "Connectado ao HOST!!!"
-  ASSERT_TRUE(WaitFor([&] { return queues_[0] != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return HasThread(0); }));
 
   // Frames of 1000 bytes, numbered, until the socket has refused part of one.
   int frames = 0;
@@ -141,7 +151,7 @@ TEST_F(LinkSocketTest, PeerThatTakesNothingIsDisconnected) {
   sim::Terminal t(At("127.0.0.6"));
   ASSERT_TRUE(t.Connect());
   ASSERT_TRUE(t.Register());
-  ASSERT_TRUE(WaitFor([&] { return queues_[0] != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return HasThread(0); }));
   // The kernel takes some megabytes first.
   bool ok = true;
   for (int i = 0; i < 100000 && ok; ++i) ok = RequestSendData(0, Bytes(1000, 'Y'));
@@ -195,6 +205,101 @@ TEST_F(LinkSocketTest, ConnectionThatNeverRegistersIsFreedAfterThreeLinkSeconds)
   sim::Terminal next(At("127.0.0.11"));
   ASSERT_TRUE(next.Connect());
   EXPECT_TRUE(silent.WaitClosed(5000));
+}
+
+// One address holds at most SEMREGISTRO connections that have not registered (4 without
+// IPNAT): the next is refused as a connection without a slot is (the registration reply,
+// then closed), while other addresses are taken as before. A connection of the address
+// that closes, or turns stale, makes room again.
+TEST_F(LinkSocketTest, OneAddressHoldsAtMostItsCapOfUnregisteredConnections) {
+  ASSERT_EQ(params_.pre_registration_cap, kPreRegistrationCap);
+  std::vector<std::unique_ptr<sim::Terminal>> silent;
+  for (int i = 0; i < kPreRegistrationCap; ++i) {
+    silent.push_back(std::make_unique<sim::Terminal>(At("127.0.0.20")));
+    ASSERT_TRUE(silent.back()->Connect());
+  }
+  ASSERT_TRUE(WaitFor([&] { return ConnectedCount() == kPreRegistrationCap; }));
+
+  sim::Terminal refused(At("127.0.0.20"));
+  ASSERT_TRUE(refused.Connect());
+  sim::Frame reply;
+  ASSERT_TRUE(refused.ReadFrame(&reply, 5000));
+  EXPECT_EQ(reply.type, 2);
+  EXPECT_TRUE(refused.WaitClosed(5000));
+  EXPECT_TRUE(log_.Has("Conexao recusada: 127.000.000.020 ja tem 4 conexoes sem registro"));
+  EXPECT_EQ(ConnectedCount(), kPreRegistrationCap);
+
+  // Another address is not held back.
+  sim::Terminal other(At("127.0.0.21"));
+  ASSERT_TRUE(other.Connect());
+  ASSERT_TRUE(other.Register());
+  ASSERT_TRUE(WaitFor([&] { return Listener().connection_count.load() == 1; }));
+
+  // One of the address's connections closes: room for one more.
+  silent[0]->Close();
+  ASSERT_TRUE(WaitFor([&] {
+    return log_.Has("Conexoes de 127.000.000.020 abaixo do limite sem registro: 1 recusadas");
+  }));
+  sim::Terminal next(At("127.0.0.20"));
+  ASSERT_TRUE(next.Connect());
+  EXPECT_FALSE(next.WaitClosed(20));
+  EXPECT_EQ(ConnectedCount(), 1 + kPreRegistrationCap);
+
+  // Once they have turned stale (three link seconds, 60 ms here) they no longer count: a
+  // whole new set is taken, and the stale ones are closed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  std::vector<std::unique_ptr<sim::Terminal>> later;
+  for (int i = 0; i < kPreRegistrationCap; ++i) {
+    later.push_back(std::make_unique<sim::Terminal>(At("127.0.0.20")));
+    ASSERT_TRUE(later.back()->Connect());
+  }
+  EXPECT_TRUE(next.WaitClosed(5000));
+  for (size_t i = 1; i < silent.size(); ++i) EXPECT_TRUE(silent[i]->WaitClosed(5000));
+  EXPECT_TRUE(WaitFor([] { return ConnectedCount() == 1 + kPreRegistrationCap; }))
+      << ConnectedCount();
+  EXPECT_EQ(log_.CountPrefix("Conexao recusada: "), 1);
+}
+
+// Behind address translation (IPNAT=1) a fleet shares one address. Each terminal registers
+// as soon as it is connected, so a fleet that reconnects at once keeps few connections
+// unregistered at a time: every terminal is taken on its first attempt, none refused.
+class NatLinkSocketTest : public LinkSocketTest {
+ protected:
+  static constexpr int kFleet = 400;
+  void Configure(VonelParams* p) override {
+    // Seconds of their true length: under a slow build a registration may take longer
+    // than three shortened seconds to be read, and the connection would turn stale.
+    SetLinkTimings(LinkTimings{});
+    p->ipnat = 1;
+    p->pre_registration_cap = kPreRegistrationCapNat;
+    p->terminal_limit = kFleet;
+    p->table_size = TableSizeFor(kFleet);
+  }
+};
+
+TEST_F(NatLinkSocketTest, FleetBehindOneAddressReconnectingAtOnceIsNotHeldBack) {
+  std::vector<std::unique_ptr<sim::Terminal>> fleet;
+  for (int i = 0; i < kFleet; ++i) {
+    sim::Options o = At("127.0.0.30");
+    o.address =
+        sim::PaddedAddress("10.0." + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1));
+    fleet.push_back(std::make_unique<sim::Terminal>(o));
+  }
+  std::atomic<int> registered{0};
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (auto& t : fleet) {
+    threads.emplace_back([&, term = t.get()] {
+      while (!go.load()) std::this_thread::yield();
+      if (term->Connect() && term->Register()) registered.fetch_add(1);
+    });
+  }
+  go.store(true);
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(registered.load(), kFleet);
+  EXPECT_TRUE(WaitFor([&] { return Listener().connection_count.load() == kFleet; }, 10000))
+      << Listener().connection_count.load() << " of " << kFleet << " registered";
+  EXPECT_FALSE(log_.HasPrefix("Conexao recusada: "));
 }
 
 }  // namespace

@@ -73,6 +73,8 @@ struct TerminalSlot {
   int32_t thread_index = -1;
   frame::FrameReader reader;  // a frame that has not arrived whole yet
   int rejected_in_a_row = 0;  // malformed frames since the last good one
+  // Counted among the connections of its peer address that have not registered yet.
+  bool pre_registration = false;
   // Bytes of frames already handed over that the socket has not taken yet; written out
   // when it is writable again, so that no frame is ever left half-sent.
   std::vector<uint8_t> unsent;

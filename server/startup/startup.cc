@@ -127,9 +127,10 @@ int Run(const CommandLine& cl) {
   int32_t bloqst = ReadVonelParams("", &params, ServerParamLog());
   if (StopAsked()) return EndOnStop();
   params.bloqst_mode = static_cast<int8_t>(bloqst & 0xff);
-  if (params.bloqst_mode < 0) {
+  // The reader has said why a PORTA it read cannot be listened on.
+  if (params.bloqst_mode < 0 || !params.porta_valid) {
     LogLevel(kLevelError, 105, "*** ERRO em Param ***");
-    return 0;
+    return kExitParam;
   }
 
   // 4. Locks and per-slot start values. The context pool carries the per-context locks
@@ -156,7 +157,7 @@ int Run(const CommandLine& cl) {
   CountDbSuccess();
   if (pool->AllocateContexts() < 0) {
     LogLevel(kLevelInfo, 101, "*** Fim do Programa ***");
-    return 0;
+    return kExitContexts;
   }
 
   // 6.
@@ -184,7 +185,7 @@ int Run(const CommandLine& cl) {
   for (int k = 0; k < 3; ++k) {
     if (pool->OpenSession(Account::kSecond, k) < 0) {
       LogLevel(kLevelError, 111, kFixedFailure[k]);
-      return 0;
+      return kExitFixedSession;
     }
     if (StopAsked()) return EndOnStop();
   }
@@ -195,7 +196,7 @@ int Run(const CommandLine& cl) {
   // 10. The timestamped message file.
   if (!CreateMessageFile(MessageFile::NameFor(ProcessClock().WallSeconds()))) {
     LogLevel(kLevelError, 112, "* ERRO ABERTURA ARQMENS *");
-    return 0;
+    return kExitMessageFile;
   }
   SetMessageFileLimit(static_cast<uint64_t>(params.tammens) << 20);
 
@@ -267,11 +268,11 @@ int Run(const CommandLine& cl) {
   SetCausuTimers([causu](MessageQueue& queue) { StartCausuSupervision(queue, causu); });
   if (!StartSupervisionaProcessos()) {
     LogLevel(kLevelInfo, 102, "Erro processo Supervisor");
-    return 0;
+    return kExitSupervisor;
   }
   if (!StartSupervisionaCausu()) {
     LogLevel(kLevelInfo, 116, "Erro processo SupervisionaCAUsu");
-    return 0;
+    return kExitSupervisor;
   }
 
   // 16. Main loop.

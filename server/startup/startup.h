@@ -9,9 +9,10 @@
 //   7  user.cfg                               15  supervisor threads
 //   8  the three fixed database sessions      16  main loop until SIGTERM/SIGINT (or quit)
 //
-// Every start-up failure logs its text; they end with exit code 0, except a server that
-// cannot take terminals at all (no connection table, its port taken), which ends with
-// kExitNoTerminalPort. SIGTERM or SIGINT during the start-up ends it at once.
+// Every start-up failure logs its text, level and event, and ends with an exit code of
+// its own (below), never 0: whoever runs the server, by hand, from a script or through the
+// watchdog (whose event 711 shows the code), sees that it failed and where. SIGTERM or
+// SIGINT during the start-up ends it at once with 0, as an operator's Exit does.
 #pragma once
 
 #include <string>
@@ -21,7 +22,14 @@ namespace vonel {
 
 inline constexpr int kHeartbeatTimerId = 605;
 inline constexpr int kHeartbeatPeriodMs = 10 * 1000;
-inline constexpr int kExitNoTerminalPort = 3;
+
+// Exit codes of the start-up's failures.
+inline constexpr int kExitParam = 2;           // Param.txt missing, BLOQST negative, PORTA invalid
+inline constexpr int kExitNoTerminalPort = 3;  // no connection table, or the port taken
+inline constexpr int kExitContexts = 4;        // the database contexts not allocated
+inline constexpr int kExitFixedSession = 5;    // a fixed database session not opened
+inline constexpr int kExitMessageFile = 6;     // the message file not created
+inline constexpr int kExitSupervisor = 7;      // a supervisor thread not started
 
 // Runs the server in the working directory; returns the process exit code.
 int RunVonel(const std::vector<std::string>& args);

@@ -75,17 +75,23 @@ TEST(AdmissionTest, WhileTheDatabaseFailsHundredAreTurnedAwayAndThe101stTries) {
     ASSERT_TRUE(t.ReadFrame(&f, 5000)) << i;  // the registration reply, then the close
     ASSERT_TRUE(t.WaitClosed(5000)) << i;
   }
-  auto all_ended = [&] { return count("Esperando para conectar-se com a Base de Dados") == 100; };
+  // Each refused thread logs its line, then its event.
+  auto waiting = [&] {
+    size_t n = 0;
+    for (const auto& e : capture->events()) {
+      if (e.id == 160 && e.level == kLevelWarning) ++n;
+    }
+    return n;
+  };
+  auto all_ended = [&] {
+    return count("Esperando para conectar-se com a Base de Dados") == 100 && waiting() == 100;
+  };
   for (int i = 0; i < 500 && !all_ended(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(all_ended());
   EXPECT_EQ(count("Conexao nao liberada") + count("Nao Conseguiu Conectar-se a Base de Dados"), 0);
   EXPECT_EQ(count("TENT_CONEX = 99"), 1);
-  size_t waiting = 0;
-  for (const auto& e : capture->events()) {
-    if (e.id == 160 && e.level == kLevelWarning) ++waiting;
-  }
-  EXPECT_EQ(waiting, 100u);
+  EXPECT_EQ(waiting(), 100u);
   EXPECT_GE(
       capture->CountEvents(160, "Terminal 127.000.000.005-0 -  Esperando Inicio da Base de Dados."),
       1);

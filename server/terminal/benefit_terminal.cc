@@ -16,6 +16,7 @@
 #include "server/terminal/debtor_records.h"
 #include "server/terminal/exchange.h"
 #include "server/terminal/passage_log.h"
+#include "server/terminal/person_consultation.h"
 #include "server/terminal/table_update.h"
 
 namespace vonel {
@@ -150,7 +151,7 @@ void ConsultaBeneficio(Terminal& t) {
     tr.consult_failures = 0;
     tr.retry1 = 0;
     t.event_code.store(event_code::kBenefitConsultation);
-    AvisaCpbb(t, notice_code::kConsultation, WarmStart);
+    AvisaCpbb(t, notice_code::kConsultation, WarmStart, true, ConsultationGivenUp);
   }
 }
 

@@ -244,7 +244,8 @@ void WriteNotice(Terminal& t) {
       t.WarmStart();
       return;
     }
-    m.state = side.rest;  // the notice is dropped; the fatal continuation is not taken
+    // The notice is dropped; the fatal continuation is not taken.
+    m.state = notice.dropped ? notice.dropped : side.rest;
     return;
   }
   const std::string record = BuildNotice(t.end_ip(), tr.notice_code, kNoticeKindEvent,
@@ -301,13 +302,15 @@ void ExpectReply(Terminal& t, Side s, int seconds, StateRoutine next) {
 
 void StopExpecting(Terminal& t, Side s) { (t.*SideOf(s).state).expecting = false; }
 
-void StartNotice(Terminal& t, Side s, uint8_t code, StateRoutine next, bool database_clock) {
+void StartNotice(Terminal& t, Side s, uint8_t code, StateRoutine next, bool database_clock,
+                 StateRoutine dropped) {
   const ExchangeSide& side = SideOf(s);
   NoticeState& notice = t.*side.notice;
   t.Log("%s", side.notice_tag);
   t.tr.retry1 = 0;
   t.tr.notice_code = code;
   notice.next = next;
+  notice.dropped = dropped;
   (t.*side.machine).Start(s == Side::kConsulta ? AvisoAoCpbb : AvisoAoCpbbComando);
   const std::string datetime = NoticeDateTime(t, database_clock);
   if (!datetime.empty()) {

@@ -43,7 +43,8 @@
 // same on both sides: a NoticeRecord of kind '1' written with sqlavisa_cpbb_novell_tcp, up
 // to 5 attempts; then the continuation, or after 5 failures the side's rest state (the
 // fatal continuation is not taken), except that a terminal whose initialisation is not
-// answered is warm-started all the same.
+// answered is warm-started all the same, and that a notice may name where to go instead
+// of resting when it is dropped (a consultation given up answers its refusal then).
 //
 // All on the terminal's own thread.
 #pragma once
@@ -128,11 +129,14 @@ void ExpectReply(Terminal& t, Side side, int seconds, StateRoutine next);
 void StopExpecting(Terminal& t, Side side);
 
 // Starts a notice with code `code` on the side's machine; once it is written the machine
-// goes to `next`. With the database clock the notice carries the database's date and time
-// (asked up to 10 times), otherwise the passage time of the terminal's passage result.
-void StartNotice(Terminal& t, Side side, uint8_t code, StateRoutine next, bool database_clock);
-inline void AvisaCpbb(Terminal& t, uint8_t code, StateRoutine next, bool database_clock = true) {
-  StartNotice(t, Side::kConsulta, code, next, database_clock);
+// goes to `next`, and when it cannot be written (5 attempts) to `dropped`, or without one
+// to the side's rest. With the database clock the notice carries the database's date and
+// time (asked up to 10 times), otherwise the passage time of the terminal's passage result.
+void StartNotice(Terminal& t, Side side, uint8_t code, StateRoutine next, bool database_clock,
+                 StateRoutine dropped = nullptr);
+inline void AvisaCpbb(Terminal& t, uint8_t code, StateRoutine next, bool database_clock = true,
+                      StateRoutine dropped = nullptr) {
+  StartNotice(t, Side::kConsulta, code, next, database_clock, dropped);
 }
 inline void AvisaCpbbComando(Terminal& t, uint8_t code, StateRoutine next,
                              bool database_clock = true) {

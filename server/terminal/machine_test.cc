@@ -103,6 +103,43 @@ TEST_F(MachineTest, WriteBackGivenUpStillStoresThePassage) {
   EXPECT_TRUE(h_.t().ending());
 }
 
+// The person's consultation keeps failing (the database is out): the fifth failure gives it
+// up with notice 28 and the warm start. When the notice cannot be written either, the
+// consultation ends as one whose retries are spent: the terminal is answered with the
+// refusal (status 3) and keeps its connection, instead of waiting for an answer that never
+// comes.
+TEST_F(MachineTest, ConsultationGivenUpWarmStartsOrIsRefusedWhenNoNoticeCanBeWritten) {
+  struct Case {
+    const char* what;
+    int32_t notice_result;
+    bool refused;
+  };
+  for (const Case& c : {Case{"notice written", 0, false}, Case{"notice not written", -1, true}}) {
+    SCOPED_TRACE(c.what);
+    MachineHarness h;
+    h.Start();
+    h.db.person_result = -1;
+    h.db.notice_result = c.notice_result;
+    h.Receive(test::V());
+    EXPECT_EQ(h.log.Count("Consulta da matricula 000100000001 = -1"), 5);
+    EXPECT_EQ(h.t().event_code.load(), 0x80);
+    if (c.refused) {
+      ASSERT_EQ(h.link.sent.size(), 1u);
+      EXPECT_EQ(Hex(h.link.sent[0]), "59 03 80 00 00 ");
+      EXPECT_EQ(h.link.closes, 0);
+      EXPECT_FALSE(h.t().ending());
+      EXPECT_TRUE(h.t().consulta_exchange.expecting);  // its W is awaited
+      EXPECT_TRUE(h.db.notices.empty());
+    } else {
+      EXPECT_TRUE(h.link.sent.empty());
+      ASSERT_EQ(h.db.notices.size(), 1u);
+      EXPECT_EQ(h.db.notices[0].substr(15, 3), "281");
+      EXPECT_EQ(h.link.closes, 1);
+      EXPECT_TRUE(h.t().ending());
+    }
+  }
+}
+
 // An action that comes while a W is awaited waits until the consultation ends: the W is
 // stored with the credential of its own request and the record is updated; then the
 // waiting action is taken up.

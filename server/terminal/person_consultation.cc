@@ -95,8 +95,14 @@ void ConsultPerson(Terminal& t) {
     tr.consult_failures = 0;
     tr.retry1 = 0;
     t.event_code.store(event_code::kConsultation);
-    AvisaCpbb(t, notice_code::kConsultation, WarmStart);
+    AvisaCpbb(t, notice_code::kConsultation, WarmStart, true, ConsultationGivenUp);
   }
+}
+
+void ConsultationGivenUp(Terminal& t) {
+  t.tr.status = 3;
+  t.tr.retry1 = 0;
+  t.action.state = t.on_failure ? t.on_failure : EstRepouso;
 }
 
 void DispatchStatusI(Terminal& t) {

@@ -6,7 +6,9 @@
 //   ConsultPerson      sqlcon_acesso8 into the person's records       found: on_found
 //                      ("Consulta da matricula %s = %d")              -2: on_not_found
 //                      -3: again; other: again, the fifth failure     more than 4 retries:
-//                      in a row raises notice 28 (0x80)               on_failure, status 3
+//                      in a row raises notice 28 (0x80), then the     on_failure, status 3
+//                      warm start; when the notice cannot be written
+//                      (the database is out) ConsultationGivenUp      ConsultationGivenUp
 //   DispatchStatusI    by the status digit: the checks, the           ProcessaRegS_Ret,
 //                      decision, or the substitute card's holder      PreparaGravaLog,
 //                                                                     ConsultPerson
@@ -27,6 +29,10 @@
 namespace vonel {
 
 void ConsultPerson(Terminal& t);
+// A consultation given up whose notice could not be written: it ends as one whose retries
+// are spent (status 3, on_failure: a V is answered with the refusal), so that the terminal
+// is not left without an answer while the database is out.
+void ConsultationGivenUp(Terminal& t);
 void DispatchStatusI(Terminal& t);
 void SubstituteHolderI(Terminal& t);
 void DispatchStatusV(Terminal& t);

@@ -85,8 +85,9 @@ struct ExchangeState {
 
 // A notice being written by one of the two machines.
 struct NoticeState {
-  StateRoutine next = nullptr;  // where to go once it is written
-  char datetime[13] = {};       // DDMMYYhhmmss
+  StateRoutine next = nullptr;     // where to go once it is written
+  StateRoutine dropped = nullptr;  // where to go when it cannot be written (none: the rest)
+  char datetime[13] = {};          // DDMMYYhhmmss
 };
 
 // Settings the machines read that do not change while the server runs.

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "platform/heartbeat.h"
+#include "server/startup/startup.h"
 #include "tests/support/pg_fixture.h"
 #include "tests/support/server_fixture.h"
 
@@ -44,7 +45,7 @@ TEST(StartupTest, MissingParamFileStopsAfterFiveSecondsOfRetries) {
   TempDir dir;
   auto start = std::chrono::steady_clock::now();
   Process* p;
-  EXPECT_EQ(RunToEnd(dir.path(), &p), 0);
+  EXPECT_EQ(RunToEnd(dir.path(), &p), kExitParam);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
   std::string early = testproc::ReadFile(dir.path() + "/MensVonel");
   EXPECT_EQ(early,
@@ -60,8 +61,9 @@ TEST(StartupTest, NegativeBlockingModeStopsButPositiveGoesOn) {
   struct Case {
     const char* bloqst;
     bool stops_at_param;
+    int exit_code;
   };
-  for (Case c : {Case{"200", true}, Case{"1", false}}) {
+  for (Case c : {Case{"200", true, kExitParam}, Case{"1", false, kExitFixedSession}}) {
     TempDir dir;
     // Nothing listens on port 1: a start-up that passes the parameters stops at the
     // first database session instead.
@@ -69,7 +71,7 @@ TEST(StartupTest, NegativeBlockingModeStopsButPositiveGoesOn) {
         dir.path(), {"ACESSO=postgresql://127.0.0.1:1/nada", std::string("BLOQST=") + c.bloqst});
     testproc::WriteUserCfg(dir.path());
     Process* p;
-    EXPECT_EQ(RunToEnd(dir.path(), &p), 0) << c.bloqst;
+    EXPECT_EQ(RunToEnd(dir.path(), &p), c.exit_code) << c.bloqst;
     std::string early = testproc::ReadFile(dir.path() + "/MensVonel");
     EXPECT_EQ(Contains(early, "*** ERRO em Param ***"), c.stops_at_param) << early;
     EXPECT_EQ(Contains(early, "* ERRO Conexao Principal  sitcoletor *"), !c.stops_at_param)
@@ -82,7 +84,7 @@ TEST(StartupTest, UnreachableDatabaseEndsAtTheFirstFixedSession) {
   testproc::WriteParamFile(dir.path(), {"ACESSO=postgresql://127.0.0.1:1/nada"});
   testproc::WriteUserCfg(dir.path());
   Process* p;
-  EXPECT_EQ(RunToEnd(dir.path(), &p), 0);
+  EXPECT_EQ(RunToEnd(dir.path(), &p), kExitFixedSession);
   std::string early = testproc::ReadFile(dir.path() + "/MensVonel");
   EXPECT_TRUE(Contains(early, "causu >>> PROBLEMAS NA CONEXAO !!! :\r\n")) << early;
   EXPECT_TRUE(Contains(early, "* ERRO Conexao Principal  sitcoletor *\r\n")) << early;
@@ -99,12 +101,114 @@ TEST(StartupTest, MissingCredentialFileFallsBackToBuiltInAccounts) {
   testproc::WriteParamFile(dir.path(), {"ACESSO=" + db.uri(), "USUARIO=NODAR", "CAUSU=CAUSU"});
   Process* p;
   // The built-in passwords are not the cluster's: the first logon is refused.
-  EXPECT_EQ(RunToEnd(dir.path(), &p), 0);
+  EXPECT_EQ(RunToEnd(dir.path(), &p), kExitFixedSession);
   std::string early = testproc::ReadFile(dir.path() + "/MensVonel");
   EXPECT_TRUE(Contains(early, "* ERRO Inic.Variav BD *\r\n")) << early;
   EXPECT_TRUE(Contains(early, "* ERRO Conexao Principal  sitcoletor *")) << early;
   std::string events = testproc::ReadFile(dir.path() + "/events.log");
   EXPECT_TRUE(Contains(events, "2 118 Não encontrou user.cfg.")) << events;
+}
+
+// Each start-up failure that can be brought about from outside ends the process with its
+// own non-zero code, after its line and event: whoever runs the server (by hand, from a
+// script, through the watchdog's event 711) sees that it failed and where.
+TEST(StartupTest, EveryStartUpFailureEndsWithANonZeroCode) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> params;
+    int database_connection_limit;  // -1: none
+    bool block_message_file;
+    int exit_code;
+    std::string line;
+    std::string event;
+  };
+  const std::vector<Case> cases = {
+      {"empty port",
+       {"PORTA="},
+       -1,
+       false,
+       kExitParam,
+       "Param.txt: valor de PORTA invalido: \"\" (de 1 a 65535)",
+       "1 105 "},
+      {"port 0",
+       {"PORTA=0"},
+       -1,
+       false,
+       kExitParam,
+       "Param.txt: valor de PORTA invalido: \"0\" (de 1 a 65535)",
+       "1 105 "},
+      {"port out of range",
+       {"PORTA=65536"},
+       -1,
+       false,
+       kExitParam,
+       "Param.txt: valor de PORTA invalido: \"65536\" (de 1 a 65535)",
+       "1 105 "},
+      {"port with trailing garbage",
+       {"PORTA=1365x"},
+       -1,
+       false,
+       kExitParam,
+       "Param.txt: valor de PORTA invalido: \"1365x\" (de 1 a 65535)",
+       "1 105 "},
+      // The database takes one session, then two: the second and the third fixed session
+      // fail in turn.
+      {"second fixed session",
+       {},
+       1,
+       false,
+       kExitFixedSession,
+       "* ERRO Conexao Principal comandos e pendencias *",
+       "1 111 "},
+      {"third fixed session",
+       {},
+       2,
+       false,
+       kExitFixedSession,
+       "* ERRO Conexao Principal digitais *",
+       "1 111 "},
+      {"message file", {}, -1, true, kExitMessageFile, "* ERRO ABERTURA ARQMENS *", "1 112 "},
+      {"no terminal table",
+       {"NNODARS=0"},
+       -1,
+       false,
+       kExitNoTerminalPort,
+       "*** ERRO sem tabela de conexoes (NNODARS 0) ***",
+       "1 191 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pgtest::ScratchDb db;
+    if (c.database_connection_limit >= 0) {
+      pgtest::AdminExec("ALTER DATABASE " + pgtest::QuoteIdent(db.name()) + " CONNECTION LIMIT " +
+                        std::to_string(c.database_connection_limit));
+    }
+    TempDir dir;
+    std::vector<std::string> params = {"ACESSO=" + db.uri(), "DATABASE=VONEL",
+                                       "USUARIO=" + pgtest::RequirePgEnv().main_user,
+                                       "CAUSU=" + pgtest::RequirePgEnv().second_user,
+                                       "PORTA=" + std::to_string(testproc::FreeTcpPort())};
+    params.insert(params.end(), c.params.begin(), c.params.end());
+    testproc::WriteParamFile(dir.path(), params);
+    testproc::WriteUserCfg(dir.path());
+    if (c.block_message_file) {
+      // A folder under each name the message file could take in the next two minutes.
+      const time_t now = time(nullptr);
+      for (int s = 0; s < 120; ++s) {
+        const time_t at = now + s;
+        tm local{};
+        localtime_r(&at, &local);
+        char name[32];
+        strftime(name, sizeof name, "MensVonel%H%M%S.log", &local);
+        std::filesystem::create_directory(dir.path() + "/" + name);
+      }
+    }
+    Process* p;
+    EXPECT_EQ(RunToEnd(dir.path(), &p), c.exit_code) << p->output();
+    EXPECT_TRUE(Contains(p->output(), c.line)) << p->output();
+    EXPECT_TRUE(Contains(testproc::ReadFile(dir.path() + "/events.log"), c.event))
+        << testproc::ReadFile(dir.path() + "/events.log");
+  }
 }
 
 TEST(StartupTest, RunsListensBeatsAndEndsOnSigterm) {
@@ -209,7 +313,7 @@ TEST(StartupTest, PortInUseEndsTheStartUpWithAnError) {
   ASSERT_EQ(getsockname(busy, reinterpret_cast<sockaddr*>(&addr), &len), 0);
   const int port = ntohs(addr.sin_port);
   testproc::VonelServer server(db.uri(), {"PORTA=" + std::to_string(port)}, {}, false);
-  EXPECT_EQ(server.process().Wait(20000), 3);
+  EXPECT_EQ(server.process().Wait(20000), kExitNoTerminalPort);
   const std::string text =
       "*** ERRO abrindo a porta " + std::to_string(port) + " dos terminais ***";
   EXPECT_TRUE(Contains(server.process().output(), text)) << server.process().output();

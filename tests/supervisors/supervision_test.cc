@@ -81,7 +81,13 @@ TEST(SupervisionTest, LostSessionIsReopenedByTheContextSupervision) {
   ASSERT_TRUE(std::regex_search(out, m, std::regex(" SID = (\\d+)"))) << out;
   ASSERT_TRUE(pgtest::TerminateBackend(std::stoi(m[1])));
 
-  PresentBadge(t);  // fails on the lost session, whatever it answers
+  // Fails on the lost session: the consultation, its retries spent, is answered with the
+  // refusal, and the terminal reports its decision on it as it always does.
+  if (PresentBadge(t) == 'Y') {
+    ASSERT_TRUE(t.SendData(sim::BuildW(5, 0, false, sim::Passage::Now(), 0)));
+    sim::Frame z;
+    t.ReadData(&z, 5000);  // Z once the passage could be stored
+  }
   ASSERT_TRUE(WaitFor(
       [&] { return Count(server.process().output(), " Tentando se conectar ... ") >= 2; }, 10000))
       << server.process().output();
