@@ -177,10 +177,10 @@ TEST_F(PoolTest, TransactionOutcomeIsAskedOnAConnectionOfItsOwn) {
   DbSession s;
   ASSERT_TRUE(s.Connect({db.uri(), "VONEL", env.main_user, env.main_password}).ok());
   const auto begin = [&] {
-    DbRows rows;
-    EXPECT_TRUE(s.Exec("BEGIN").ok());
-    EXPECT_TRUE(s.Exec("SELECT txid_current()", {}, &rows).ok());
-    return rows.rows.at(0).at(0).value_or("");
+    std::string id;
+    EXPECT_TRUE(s.Begin(&id).ok());
+    EXPECT_FALSE(id.empty());
+    return id;
   };
   std::string xid = begin();
   ASSERT_TRUE(s.Exec("COMMIT").ok());

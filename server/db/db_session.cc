@@ -161,6 +161,22 @@ DbStatus DbSession::ExecPrepared(const std::string& name, const std::string& sql
 
 DbStatus DbSession::Commit() { return Exec("COMMIT"); }
 
+DbStatus DbSession::Begin(std::string* xid) {
+  if (!conn_) return DbStatus{kDbLostConnection, "sessao nao conectada"};
+  // Two statements in one simple query: the transaction BEGIN opens goes on after it, and
+  // the result is the last statement's.
+  ResultGuard g{PQexec(conn_, "BEGIN; SELECT txid_current()")};
+  DbStatus st = StatusOf(g.r);
+  if (!st.ok()) return st;
+  DbRows rows;
+  ReadRows(g.r, &rows);
+  if (rows.rows.size() != 1 || !rows.rows[0][0]) {
+    return DbStatus{kDbOtherError, "sem identificador da transacao"};
+  }
+  *xid = *rows.rows[0][0];
+  return st;
+}
+
 DbSession::Outcome DbSession::OutcomeOf(const std::string& xid) const {
   DbSession check;
   if (!check.Connect(settings_).ok()) return Outcome::kUnknown;

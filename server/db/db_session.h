@@ -54,6 +54,9 @@ class DbSession {
   DbStatus ExecPrepared(const std::string& name, const std::string& sql,
                         const std::vector<DbValue>& params, DbRows* rows = nullptr);
   DbStatus Commit();
+  // Opens a transaction and takes its id (txid_current()) in one round trip; `xid`
+  // receives the id as text.
+  DbStatus Begin(std::string* xid);
 
   // What became of transaction `xid` (txid_current() inside it) whose COMMIT got no
   // answer because the connection was lost: the database may have committed it before

@@ -15,15 +15,16 @@ bool IsDataError(int32_t code) { return code >= -1899 && code <= -1800; }
 // is taken first, and such a COMMIT is settled by asking the database what became of it.
 DbStatus RunBlock(const OperationSpec& op, DbSession& session, const Block& block) {
   if (!op.transaction) return block(session);
-  DbStatus st = session.Exec("BEGIN");
-  if (!st.ok()) return st;
-  DbRows xid;
-  st = session.Exec("SELECT txid_current()", {}, &xid);
-  if (st.ok()) st = block(session);
+  std::string xid;
+  DbStatus st = session.Begin(&xid);
+  if (!st.ok()) {
+    if (session.connected() && !session.lost()) session.Exec("ROLLBACK");
+    return st;
+  }
+  st = block(session);
   if (st.ok()) {
     st = session.Exec("COMMIT");
-    if (!st.ok() && session.lost() && xid.rows.size() == 1 && xid.rows[0][0] &&
-        session.OutcomeOf(*xid.rows[0][0]) == DbSession::Outcome::kCommitted) {
+    if (!st.ok() && session.lost() && session.OutcomeOf(xid) == DbSession::Outcome::kCommitted) {
       LogLine("%s: gravado, embora a conexao tenha caido antes da confirmacao (%s)", op.name,
               st.message.c_str());
       return DbStatus{};
