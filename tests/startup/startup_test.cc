@@ -57,6 +57,24 @@ TEST(StartupTest, MissingParamFileStopsAfterFiveSecondsOfRetries) {
   EXPECT_TRUE(Contains(events, "1 105 Erro na leitura do arquivo de parametros."));
 }
 
+// A stop asked while the start-up still waits for its parameter file ends the server at
+// once, as a stop: the retries are not run out and no failure is reported.
+TEST(StartupTest, SigtermDuringTheParameterFileRetriesEndsTheServerAsAStop) {
+  TempDir dir;
+  ProcessOptions options;
+  options.program = testproc::VonelPath();
+  options.cwd = dir.path();
+  options.env = {"VONEL_EVENT_LOG=" + dir.path() + "/events.log"};
+  Process p(options);
+  ASSERT_TRUE(p.WaitForOutput("*** Inicio do Programa ***", 5000)) << p.output();
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(30000), 0);
+  std::string early = testproc::ReadFile(dir.path() + "/MensVonel");
+  EXPECT_FALSE(Contains(early, "*** ERRO em Param ***")) << early;
+  EXPECT_TRUE(Contains(early, "*** Fim do Programa ***")) << early;
+  EXPECT_FALSE(Contains(testproc::ReadFile(dir.path() + "/events.log"), " 105 ")) << early;
+}
+
 TEST(StartupTest, NegativeBlockingModeStopsButPositiveGoesOn) {
   struct Case {
     const char* bloqst;
