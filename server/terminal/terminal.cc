@@ -130,6 +130,35 @@ void Terminal::Step(const Message& m) {
   }
 }
 
+namespace {
+
+// The thread messages that start a command: the line each logs and the start it enters.
+struct CommandStart {
+  uint32_t message;
+  const char* text;  // formatted with the address and the slot number
+  StateRoutine start;
+};
+constexpr CommandStart kCommandStarts[] = {
+    {kMsgCommandRequest, "Mensagem comando Term %s - %d", EstInicioComando},
+    {kMsgDateTimePush, "Comando DATAHORA Term %s - %d", EstInicioComandoDataHora},
+    {kMsgPendingOnline, "Comando PENDENCIA ONLINE Term %s - %d", EstInicioComandoListas},
+    {kMsgPendingOffline, "Comando PENDENCIA OFFLINE Term %s - %d", EstInicioComandoListas},
+    {kMsgCleanupList, "Comando LIMPEZA Term %s - %d", EstInicioComandoListas},
+    {kMsgAutoTemplates, "Comando DIGITAIS AUTOMATICO Term %s - %d", CargaDigitaisAutomatica},
+};
+
+}  // namespace
+
+void Terminal::StartCommand(uint32_t message) {
+  for (const CommandStart& c : kCommandStarts) {
+    if (c.message != message) continue;
+    Log(c.text, end_ip_.c_str(), nt_);
+    command.Start(c.start);
+    bookkeeping.state = AtRepouso;
+    return;
+  }
+}
+
 void Terminal::Handle(const Message& m) {
   const char* ip = end_ip_.c_str();
   switch (m.id) {
@@ -151,9 +180,12 @@ void Terminal::Handle(const Message& m) {
       }
       break;
     case kMsgCommandRequest:
-      Log("Mensagem comando Term %s - %d", ip, nt_);
-      command.Start(EstInicioComando);
-      bookkeeping.state = AtRepouso;
+    case kMsgDateTimePush:
+    case kMsgPendingOnline:
+    case kMsgPendingOffline:
+    case kMsgCleanupList:
+    case kMsgAutoTemplates:
+      StartCommand(m.id);
       break;
     case kMsgConsultaData:
       Log("Mensagem dados nodar %s = %d", ip, nt_);
@@ -192,31 +224,6 @@ void Terminal::Handle(const Message& m) {
     case kMsgContinuation:
       Log("Mensagem continuacao comando nodar %d", nt_);
       command.running.store(true);
-      break;
-    case kMsgDateTimePush:
-      Log("Comando DATAHORA Term %s - %d", ip, nt_);
-      command.Start(EstInicioComandoDataHora);
-      bookkeeping.state = AtRepouso;
-      break;
-    case kMsgPendingOnline:
-      Log("Comando PENDENCIA ONLINE Term %s - %d", ip, nt_);
-      command.Start(EstInicioComandoListas);
-      bookkeeping.state = AtRepouso;
-      break;
-    case kMsgPendingOffline:
-      Log("Comando PENDENCIA OFFLINE Term %s - %d", ip, nt_);
-      command.Start(EstInicioComandoListas);
-      bookkeeping.state = AtRepouso;
-      break;
-    case kMsgCleanupList:
-      Log("Comando LIMPEZA Term %s - %d", ip, nt_);
-      command.Start(EstInicioComandoListas);
-      bookkeeping.state = AtRepouso;
-      break;
-    case kMsgAutoTemplates:
-      Log("Comando DIGITAIS AUTOMATICO Term %s - %d", ip, nt_);
-      command.Start(CargaDigitaisAutomatica);
-      bookkeeping.state = AtRepouso;
       break;
     default:  // kMsgTimer: a timer entered a state; the machines run below
       break;

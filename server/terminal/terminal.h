@@ -296,6 +296,9 @@ class Terminal {
   };
 
   void Handle(const Message& m);
+  // A thread message that starts a command: its line, the command machine at the start,
+  // the bookkeeping machine at rest.
+  void StartCommand(uint32_t message);
   void RunMachines();
   void ResetRecords();
   bool Admit();
