@@ -23,24 +23,13 @@
 #include "server/link/terminal_link.h"
 #include "server/link/terminal_slot.h"
 #include "server/log/log_capture.h"
+#include "tests/support/server_fixture.h"
 #include "tools/nodar-sim/nodar_sim.h"
 
 namespace vonel {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-int FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-  close(fd);
-  return ntohs(a.sin_port);
-}
 
 template <typename Pred>
 bool WaitFor(Pred pred, int timeout_ms = 5000) {
@@ -63,7 +52,7 @@ class LinkSocketTest : public ::testing::Test {
       queues_[nt] = std::move(queue);
       return true;
     });
-    params_.porta = FreePort();
+    params_.porta = testproc::FreeTcpPort();
     params_.terminal_limit = 10;
     params_.table_size = 20;
     Configure(&params_);

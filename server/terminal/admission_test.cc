@@ -17,22 +17,11 @@
 #include "server/link/terminal_link.h"
 #include "server/log/log_capture.h"
 #include "server/terminal/terminal_table.h"
+#include "tests/support/server_fixture.h"
 #include "tools/nodar-sim/nodar_sim.h"
 
 namespace vonel {
 namespace {
-
-int FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-  close(fd);
-  return ntohs(a.sin_port);
-}
 
 TEST(AdmissionTest, WhileTheDatabaseFailsHundredAreTurnedAwayAndThe101stTries) {
   auto* capture = new LogCapture(LogCapture::kProcessWriters);  // threads may outlive the test
@@ -52,7 +41,7 @@ TEST(AdmissionTest, WhileTheDatabaseFailsHundredAreTurnedAwayAndThe101stTries) {
 
   auto* loop = new EventLoop();
   VonelParams params;
-  params.porta = FreePort();
+  params.porta = testproc::FreeTcpPort();
   params.terminal_limit = 10;
   params.table_size = 20;
   TerminalTableSettings settings;
