@@ -31,15 +31,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-template <typename Pred>
-bool WaitFor(Pred pred, int timeout_ms = 5000) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using testproc::WaitFor;
 
 class LinkSocketTest : public ::testing::Test {
  protected:

@@ -37,14 +37,7 @@ size_t Count(const std::string& text, const std::string& needle) {
   return n;
 }
 
-bool WaitFor(const std::function<bool()>& done, int timeout_ms = 10000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+using testproc::WaitFor;
 
 class CommandsTest : public ::testing::Test {
  protected:
@@ -134,7 +127,7 @@ TEST_F(CommandsTest, AnswerWithAnotherCodeIsWaitedForAgainTheSixthFails) {
                                       [](const Served& got) { return !got.commands.empty(); });
   ASSERT_EQ(s.commands, std::vector<Bytes>{Bytes{'a'}});  // answered "b" once
   for (int i = 0; i < 4; ++i) t->SendData({'b'});
-  ASSERT_TRUE(WaitFor([&] { return Count(Out(), "ReportComando") == 5; }));
+  ASSERT_TRUE(WaitFor([&] { return Count(Out(), "ReportComando") == 5; }, 10000));
   EXPECT_EQ(Status(id), "6");
   EXPECT_EQ(Notice("01"), "(null)");
   t->SendData({'b'});
@@ -181,7 +174,7 @@ TEST_F(CommandsTest, DisconnectAfterTheCommandWasSentFinishesIt) {
   ASSERT_EQ(s.commands.size(), 1u);
   t->Close();
   ASSERT_TRUE(WaitOutput("FINALIZA Comando..."));
-  EXPECT_TRUE(WaitFor([&] { return Status(id) == "3"; }));
+  EXPECT_TRUE(WaitFor([&] { return Status(id) == "3"; }, 10000));
   EXPECT_EQ(Notice("01"), "9|" + std::string(30, '5'));
   EXPECT_EQ(Out().find("AbortaComando..."), std::string::npos);
 }

@@ -99,12 +99,7 @@ class ConsultationTest : public ::testing::Test {
   std::string Query(const std::string& sql) { return db_.QueryValue(sql).value_or("(null)"); }
   // Waits until a query gives `value` (the database write may follow the answer).
   bool WaitQuery(const std::string& sql, const std::string& value, int timeout_ms = 5000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (Query(sql) != value) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return testproc::WaitFor([&] { return Query(sql) == value; }, timeout_ms);
   }
 
   void TearDown() override {

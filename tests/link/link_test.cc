@@ -34,16 +34,7 @@ bool Contains(const std::string& haystack, const std::string& needle) {
   return haystack.find(needle) != std::string::npos;
 }
 
-// Waits until `done` holds, looking every 20 ms; false after timeout_ms.
-template <typename F>
-bool WaitFor(F done, int timeout_ms) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+using testproc::WaitFor;
 
 sim::Options At(const testproc::VonelServer& server, const std::string& local,
                 InitAnswer init = InitAnswer::kRight) {

@@ -31,9 +31,7 @@ struct Event {
   std::string text;
 };
 
-// Waits until `done` holds, looking every 20 ms; false after timeout_ms.
-template <typename F>
-bool WaitFor(F done, int timeout_ms);
+using testproc::WaitFor;
 
 // The processes whose parent is `pid`.
 std::vector<pid_t> ChildrenOf(pid_t pid);
@@ -74,15 +72,5 @@ class WatchdogRun {
   testproc::TempDir cwd_;
   std::unique_ptr<testproc::Process> process_;
 };
-
-template <typename F>
-bool WaitFor(F done, int timeout_ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 }  // namespace vonel::servicetest

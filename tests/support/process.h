@@ -5,12 +5,16 @@
 #include <sys/types.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace vonel::testproc {
+
+// Waits until `done` holds, looking every 20 ms; false after `timeout_ms`.
+bool WaitFor(const std::function<bool()>& done, int timeout_ms = 5000);
 
 struct ProcessOptions {
   std::string program;
