@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -31,7 +32,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-using testproc::WaitFor;
+// The link's second is shortened to a few milliseconds here, so a wait looks often: a
+// slower look could miss a state that lasts only a few link seconds.
+bool WaitFor(const std::function<bool()>& done, int timeout_ms = 5000) {
+  return testproc::WaitFor(done, timeout_ms, 2);
+}
 
 class LinkSocketTest : public ::testing::Test {
  protected:

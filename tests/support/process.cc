@@ -11,11 +11,11 @@
 
 namespace vonel::testproc {
 
-bool WaitFor(const std::function<bool()>& done, int timeout_ms) {
+bool WaitFor(const std::function<bool()>& done, int timeout_ms, int step_ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(step_ms));
   }
   return true;
 }

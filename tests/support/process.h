@@ -13,8 +13,8 @@
 
 namespace vonel::testproc {
 
-// Waits until `done` holds, looking every 20 ms; false after `timeout_ms`.
-bool WaitFor(const std::function<bool()>& done, int timeout_ms = 5000);
+// Waits until `done` holds, looking every `step_ms`; false after `timeout_ms`.
+bool WaitFor(const std::function<bool()>& done, int timeout_ms = 5000, int step_ms = 20);
 
 struct ProcessOptions {
   std::string program;
